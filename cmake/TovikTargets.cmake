@@ -1,0 +1,34 @@
+# Shared settings for the project's own targets: warnings as errors and the
+# sanitizer flavour chosen with TOVIK_SANITIZE. Third-party code never passes
+# through here, so its warnings cannot break the build.
+
+if(TOVIK_SANITIZE STREQUAL "address")
+  set(TOVIK_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+elseif(TOVIK_SANITIZE STREQUAL "thread")
+  set(TOVIK_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+elseif(NOT TOVIK_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "TOVIK_SANITIZE must be empty, 'address' or 'thread'")
+endif()
+
+function(tovik_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror ${TOVIK_SANITIZER_FLAGS})
+  target_link_options(${target} PRIVATE ${TOVIK_SANITIZER_FLAGS})
+endfunction()
+
+# tovik_add_test(NAME name SOURCES a.cpp... LIBS lib... [LABELS label...] [ENVIRONMENT VAR=value...])
+# One GoogleTest executable; its cases are registered with ctest one by one.
+function(tovik_add_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  if(NOT TOVIK_TESTS)
+    return()
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  tovik_target_defaults(${T_NAME})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "native;${T_LABELS}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENVIRONMENT}")
+endfunction()

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs everything that building, running and testing Tovik needs on
+# Debian 12: Debian packages, then the page's npm packages. Safe to run again;
+# quick when everything is already there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  # build
+  build-essential cmake ninja-build pkg-config git ca-certificates curl openssl
+  clang libclang-rt-14-dev clang-format clang-tidy
+  # native libraries
+  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev brotli libbrotli-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libdbusmenu-glib-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  dbus dbus-x11 gnome-keyring libsecret-tools
+  xvfb xauth openbox trayer xdotool x11-utils chromium fonts-noto-cjk
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The machine image carries Node.js 20 and npm; Debian's own nodejs is older.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  echo "Node.js 20 and npm are needed to build the page" >&2
+  exit 1
+fi
+
+# npm ci only when the lock file changed since the last install.
+if [ -f web/package-lock.json ]; then
+  stamp=web/node_modules/.tovik-lock
+  if ! cmp -s web/package-lock.json "$stamp" 2>/dev/null; then
+    (cd web && npm ci --no-audit --no-fund --loglevel=error)
+    cp web/package-lock.json "$stamp"
+  fi
+fi

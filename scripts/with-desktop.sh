@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs a command inside a private desktop: a temporary HOME and runtime
+# directory, Xvfb with openbox, a D-Bus session and an unlocked
+# gnome-keyring. Everything it starts is stopped by PID when the command ends.
+set -euo pipefail
+
+scratch=$(mktemp -d /tmp/tovik-desktop.XXXXXX)
+export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/run" XDG_CONFIG_HOME="$scratch/home/.config" \
+  XDG_DATA_HOME="$scratch/home/.local/share" XDG_CACHE_HOME="$scratch/home/.cache"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export NO_AT_BRIDGE=1 GDK_BACKEND=x11 LIBGL_ALWAYS_SOFTWARE=1
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# A free display number: the first one without a lock file.
+display=90
+while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=":$display"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
+
+# The keyring's password is not empty on purpose: an empty one makes the
+# daemon try to prompt.
+exec 3>&1
+dbus-run-session -- bash -c '
+  set -e
+  echo -n test | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  openbox --sm-disable >/dev/null 2>&1 &
+  openbox_pid=$!
+  trap "kill $openbox_pid 2>/dev/null || true" EXIT
+  "$@"
+' bash "$@"

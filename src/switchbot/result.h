@@ -1,0 +1,36 @@
+// A value or a CommandError: how native modules report failure across their
+// boundaries, instead of exceptions.
+#pragma once
+
+#include <utility>
+#include <variant>
+
+#include "switchbot/command_error.h"
+
+namespace tovik {
+
+template <class T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  Result(CommandError error) : state_(std::in_place_index<1>, std::move(error)) {}
+
+  bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+
+  T& value() & { return std::get<0>(state_); }
+  const T& value() const& { return std::get<0>(state_); }
+  T&& value() && { return std::get<0>(std::move(state_)); }
+
+  CommandError& error() & { return std::get<1>(state_); }
+  const CommandError& error() const& { return std::get<1>(state_); }
+  CommandError&& error() && { return std::get<1>(std::move(state_)); }
+
+ private:
+  std::variant<T, CommandError> state_;
+};
+
+// Success that carries nothing.
+struct Done {};
+
+}  // namespace tovik

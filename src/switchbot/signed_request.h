@@ -1,0 +1,34 @@
+// The program's whole client of the SwitchBot cloud API v1.1: the five
+// allowed requests, signed, sent on the shared HTTPS client.
+#pragma once
+
+#include <cstdint>
+#include <future>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "credentials/credentials.h"
+#include "switchbot/result.h"
+
+namespace tovik {
+
+struct ApiRequest {
+  std::string method;
+  std::string path;
+  std::optional<nlohmann::json> body;  // absent: no body
+  Credentials credentials;
+};
+
+// Runs off the caller's thread. The future is ready at once for a request
+// that the allow-list refuses; otherwise within the client's 15 s deadline.
+// Safe to call from any number of threads at once. Never call get() on the
+// UI thread.
+std::future<Result<nlohmann::json>> signed_request(ApiRequest request);
+
+// Reads a SwitchBot answer envelope. Pure.
+Result<nlohmann::json> parse_envelope(uint16_t http_status, std::string_view body);
+
+}  // namespace tovik
