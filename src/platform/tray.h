@@ -1,0 +1,56 @@
+// The system tray facility: a tray icon with a menu of plain items. Made and
+// used on the UI thread only. Linux: a StatusNotifierItem with a dbusmenu
+// menu, falling back to an XEmbed icon when no watcher is on the bus.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/app_services.h"
+#include "lib/tray_event.h"
+#include "switchbot/result.h"
+
+namespace tovik {
+
+struct RgbaImage {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> pixels;  // width * height * 4 bytes, R G B A
+};
+
+// A plain command item: enabled, no accelerator, no check mark or icon.
+class TrayMenuItem : public MenuItem {
+ public:
+  virtual const std::string& id() const = 0;
+};
+
+class TrayMenu {
+ public:
+  virtual ~TrayMenu() = default;
+};
+
+class TrayIcon {
+ public:
+  virtual ~TrayIcon() = default;
+};
+
+struct TrayIconSpec {
+  std::string id;
+  const RgbaImage* image = nullptr;  // null: no image
+  std::string tooltip;
+  std::shared_ptr<TrayMenu> menu;
+  bool menu_on_left_click = false;
+  std::function<void(const TrayEvent&)> on_icon_event;
+  std::function<void(std::string_view item_id)> on_menu_event;
+};
+
+Result<std::shared_ptr<TrayMenuItem>> create_tray_menu_item(std::string id, std::string text);
+Result<std::shared_ptr<TrayMenu>> create_tray_menu(std::vector<std::shared_ptr<TrayMenuItem>> items);
+// The icon stays in the tray for as long as the returned handle lives.
+Result<std::shared_ptr<TrayIcon>> build_tray_icon(TrayIconSpec spec);
+
+}  // namespace tovik
