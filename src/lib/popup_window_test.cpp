@@ -1,0 +1,259 @@
+#include "lib/popup_window.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lib/connection_warm_up.h"
+
+namespace tovik {
+
+// The test stands in for the real warm-up: it only counts the starts.
+static int warm_ups_started = 0;
+void start_connection_warm_up() { ++warm_ups_started; }
+
+namespace {
+
+// Records the window operations in order, answers queries from its fields.
+class FakeWindow : public Window {
+ public:
+  std::optional<bool> visible = false;
+  std::optional<double> scale = 1.0;
+  std::optional<MonitorInfo> monitor;
+  bool size_ok = true;
+  std::vector<std::string> calls;
+  int32_t asked_x = 0, asked_y = 0;
+  uint32_t width = 0, height = 0;
+  int32_t x = 0, y = 0;
+
+  std::optional<bool> is_visible() override { return visible; }
+  std::optional<double> scale_factor() override { return scale; }
+  std::optional<MonitorInfo> monitor_at(int32_t px, int32_t py) override {
+    asked_x = px;
+    asked_y = py;
+    return monitor;
+  }
+  bool set_size(uint32_t w, uint32_t h) override {
+    calls.push_back("size");
+    width = w;
+    height = h;
+    return size_ok;
+  }
+  bool set_position(int32_t px, int32_t py) override {
+    calls.push_back("position");
+    x = px;
+    y = py;
+    return true;
+  }
+  bool show() override {
+    calls.push_back("show");
+    visible = true;
+    return true;
+  }
+  bool hide() override {
+    calls.push_back("hide");
+    visible = false;
+    return true;
+  }
+  bool set_focus() override {
+    calls.push_back("focus");
+    return true;
+  }
+};
+
+class FakeApp : public AppServices {
+ public:
+  FakeWindow main;
+  bool has_main = true;
+  Window* window(std::string_view label) override { return has_main && label == "main" ? &main : nullptr; }
+  void register_tray_labels(TrayLabels) override {}
+  TrayLabels* tray_labels() override { return nullptr; }
+  bool request_exit(int) override { return true; }
+  [[noreturn]] void exit_now(int) override { std::abort(); }
+};
+
+IconRect physical_icon(int32_t x, int32_t y, uint32_t w, uint32_t h) {
+  return IconRect{PhysicalPosition{x, y}, PhysicalSize{w, h}};
+}
+
+struct Placement {
+  double scale;
+  WorkArea area;
+  IconRect icon;
+  uint32_t width, height;
+  int32_t x, y;
+};
+
+class PlacementTable : public testing::TestWithParam<Placement> {};
+
+TEST_P(PlacementTable, SizesAndPlacesTheWindowByTheIcon) {
+  const Placement& p = GetParam();
+  FakeWindow window;
+  window.monitor = MonitorInfo{p.area, p.scale};
+  place_window_near_tray(window, p.icon);
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"size", "position"}));
+  EXPECT_EQ(window.width, p.width);
+  EXPECT_EQ(window.height, p.height);
+  EXPECT_EQ(window.x, p.x);
+  EXPECT_EQ(window.y, p.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedExamples, PlacementTable,
+    testing::Values(
+        // Bottom taskbar, icon in the middle of the screen's right half.
+        Placement{1.0, {0, 0, 1920, 1032}, physical_icon(1700, 1040, 24, 24), 340, 560, 1542, 466},
+        // Icon near the right end: kept 6 pixels inside the work area.
+        Placement{1.0, {0, 0, 1920, 1032}, physical_icon(1900, 1040, 24, 24), 340, 560, 1574, 466},
+        // 150 % scaling.
+        Placement{1.5, {0, 0, 2560, 1548}, physical_icon(2550, 1560, 36, 36), 510, 840, 2044, 702},
+        // Top taskbar: the window starts 6 pixels below the icon.
+        Placement{1.0, {0, 40, 1920, 1040}, physical_icon(1700, 4, 24, 24), 340, 560, 1542, 46},
+        // A work area smaller than the window: shrunk by the margin.
+        Placement{1.0, {0, 0, 300, 480}, physical_icon(100, 450, 24, 24), 288, 468, 6, 0},
+        // A point (zero-size rectangle), as a StatusNotifierItem host gives it.
+        Placement{1.0, {0, 0, 1920, 1032}, physical_icon(1712, 1052, 0, 0), 340, 560, 1542, 466}));
+
+TEST(Placement, LogicalIconRectIsScaledByTheWindowsFactor) {
+  FakeWindow window;
+  window.scale = 2.0;
+  window.monitor = MonitorInfo{{0, 0, 3840, 2064}, 2.0};
+  place_window_near_tray(window, IconRect{LogicalPosition{850, 1000}, LogicalSize{12, 12}});
+  EXPECT_EQ(window.asked_x, 1712);
+  EXPECT_EQ(window.asked_y, 2012);
+  EXPECT_EQ(window.width, 680u);
+  EXPECT_EQ(window.height, 1120u);
+  EXPECT_EQ(window.x, 1712 - 340);
+  EXPECT_EQ(window.y, 2000 - 1120 - 6);
+}
+
+TEST(Placement, NotANumberAndOutOfRangeCoordinatesSaturate) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  FakeWindow window;
+  window.monitor = MonitorInfo{{0, 0, 1920, 1032}, 1.0};
+
+  // A centre that is not a number asks for the monitor at 0 and places at 0.
+  place_window_near_tray(window, IconRect{LogicalPosition{nan, nan}, LogicalSize{24, 24}});
+  EXPECT_EQ(window.asked_x, 0);
+  EXPECT_EQ(window.asked_y, 0);
+  EXPECT_EQ(window.x, 0);
+  EXPECT_EQ(window.y, 0);
+
+  // Beyond the 32-bit range the point and the position clamp to it.
+  place_window_near_tray(window, IconRect{LogicalPosition{1e12, -1e12}, LogicalSize{24, 24}});
+  EXPECT_EQ(window.asked_x, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(window.asked_y, std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(window.x, 1920 - 340 - 6);
+  EXPECT_EQ(window.y, 6);
+
+  // A monitor scale that is not a number leaves the work-area cap.
+  window.monitor = MonitorInfo{{0, 0, 1920, 1032}, nan};
+  place_window_near_tray(window, physical_icon(1700, 1040, 24, 24));
+  EXPECT_EQ(window.width, 1908u);
+  EXPECT_EQ(window.height, 1020u);
+
+  // A negative work-area size gives a size of 0, not a wrapped one.
+  window.monitor = MonitorInfo{{0, 0, 4, 4}, 1.0};
+  place_window_near_tray(window, physical_icon(1, 1, 1, 1));
+  EXPECT_EQ(window.width, 0u);
+  EXPECT_EQ(window.height, 0u);
+}
+
+TEST(Placement, FailedQueriesOrSizeLeaveTheRestUntouched) {
+  FakeWindow no_scale;
+  no_scale.scale.reset();
+  no_scale.monitor = MonitorInfo{{0, 0, 1920, 1032}, 1.0};
+  place_window_near_tray(no_scale, physical_icon(1700, 1040, 24, 24));
+  EXPECT_TRUE(no_scale.calls.empty());
+
+  FakeWindow no_monitor;
+  place_window_near_tray(no_monitor, physical_icon(1700, 1040, 24, 24));
+  EXPECT_TRUE(no_monitor.calls.empty());
+
+  FakeWindow size_refused;
+  size_refused.size_ok = false;
+  size_refused.monitor = MonitorInfo{{0, 0, 1920, 1032}, 1.0};
+  place_window_near_tray(size_refused, physical_icon(1700, 1040, 24, 24));
+  EXPECT_EQ(size_refused.calls, std::vector<std::string>{"size"});
+}
+
+TrayEvent click(TrayEventKind kind, MouseButton button, ButtonState state) {
+  TrayEvent event;
+  event.kind = kind;
+  event.button = button;
+  event.state = state;
+  event.rect = physical_icon(1700, 1040, 24, 24);
+  return event;
+}
+
+TEST(TrayClick, OnlyTheLeftReleaseActs) {
+  FakeApp app;
+  app.main.monitor = MonitorInfo{{0, 0, 1920, 1032}, 1.0};
+  warm_ups_started = 0;
+  for (const TrayEvent& event : {
+           click(TrayEventKind::click, MouseButton::left, ButtonState::down),
+           click(TrayEventKind::click, MouseButton::right, ButtonState::up),
+           click(TrayEventKind::click, MouseButton::right, ButtonState::down),
+           click(TrayEventKind::click, MouseButton::middle, ButtonState::up),
+           click(TrayEventKind::double_click, MouseButton::left, ButtonState::up),
+           click(TrayEventKind::enter, MouseButton::left, ButtonState::up),
+           click(TrayEventKind::move, MouseButton::left, ButtonState::up),
+           click(TrayEventKind::leave, MouseButton::left, ButtonState::up),
+       }) {
+    handle_tray_click(app, event);
+  }
+  EXPECT_TRUE(app.main.calls.empty());
+  EXPECT_EQ(warm_ups_started, 0);
+}
+
+TEST(TrayClick, ReleaseShowsPlacesFocusesAndWarmsUpThenHides) {
+  FakeApp app;
+  app.main.monitor = MonitorInfo{{0, 0, 1920, 1032}, 1.0};
+  warm_ups_started = 0;
+  const TrayEvent release = click(TrayEventKind::click, MouseButton::left, ButtonState::up);
+
+  handle_tray_click(app, release);
+  EXPECT_EQ(app.main.calls,
+            (std::vector<std::string>{"size", "position", "show", "size", "position", "focus"}));
+  EXPECT_EQ(warm_ups_started, 1);
+
+  app.main.calls.clear();
+  handle_tray_click(app, release);
+  EXPECT_EQ(app.main.calls, std::vector<std::string>{"hide"});
+  EXPECT_EQ(warm_ups_started, 1);
+}
+
+TEST(TrayClick, FailedVisibilityQueryShowsAndMissingWindowDoesNothing) {
+  FakeApp app;
+  app.main.visible.reset();
+  warm_ups_started = 0;
+  // No monitor under the icon: shown and focused where it was.
+  handle_tray_click(app, click(TrayEventKind::click, MouseButton::left, ButtonState::up));
+  EXPECT_EQ(app.main.calls, (std::vector<std::string>{"show", "focus"}));
+  EXPECT_EQ(warm_ups_started, 1);
+
+  FakeApp empty;
+  empty.has_main = false;
+  handle_tray_click(empty, click(TrayEventKind::click, MouseButton::left, ButtonState::up));
+  EXPECT_EQ(warm_ups_started, 1);
+}
+
+TEST(HideOnBlur, HidesOnFocusLossOnly) {
+  FakeWindow window;
+  for (WindowEventKind kind :
+       {WindowEventKind::moved, WindowEventKind::resized, WindowEventKind::close_requested,
+        WindowEventKind::destroyed, WindowEventKind::scale_factor_changed, WindowEventKind::files_dropped,
+        WindowEventKind::theme_changed}) {
+    hide_on_blur(window, WindowEvent{kind, false});
+  }
+  hide_on_blur(window, WindowEvent{WindowEventKind::focus_changed, true});
+  EXPECT_TRUE(window.calls.empty());
+  hide_on_blur(window, WindowEvent{WindowEventKind::focus_changed, false});
+  EXPECT_EQ(window.calls, std::vector<std::string>{"hide"});
+}
+
+}  // namespace
+}  // namespace tovik
