@@ -1,0 +1,73 @@
+// The application shell: one web-view window, the page served to it from
+// memory, the bridge through which the page calls the native side, the
+// registered facilities, the setup hook and the event loop. The GTK backend
+// implements it on Linux; a Win32 one fits behind the same header.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/app_services.h"
+#include "lib/bridge_router.h"
+#include "switchbot/result.h"
+
+namespace tovik {
+
+struct WindowSettings {
+  std::string label;
+  std::string title;
+  std::string address;  // a path inside the page files, e.g. "index.html"
+  double width = 0;     // logical pixels
+  double height = 0;
+};
+
+// One page file, decompressed.
+struct PageFile {
+  std::string content_type;
+  std::string bytes;
+};
+
+// Looks a page file up by its path ("/index.html"); nullopt: not served.
+using PageFiles = std::function<std::optional<PageFile>(std::string_view path)>;
+
+struct ShellContext {
+  WindowSettings window;
+  std::string csp;
+  PageFiles page_files;
+  const PermissionSet* permissions = nullptr;
+  std::string identifier;  // names the folders of the web view's storage
+  // Baked into the bridge script; messages without it are refused.
+  std::string invoke_key;
+};
+
+using SetupHook = std::function<Result<Done>(AppServices&)>;
+using WindowEventListener = std::function<void(Window&, const WindowEvent&)>;
+
+class App {
+ public:
+  virtual ~App() = default;
+  // Runs the event loop on the calling thread until an exit request ends it.
+  virtual int run() = 0;
+};
+
+class AppBuilder {
+ public:
+  AppBuilder& facility(std::unique_ptr<ShellFacility> facility);
+  AppBuilder& setup(SetupHook hook);
+  AppBuilder& command_handler(CommandHandler handler);
+  AppBuilder& window_event_listener(WindowEventListener listener);
+  // The error's message describes why the shell could not start.
+  Result<std::unique_ptr<App>> build(ShellContext context) &&;
+
+ private:
+  std::vector<std::unique_ptr<ShellFacility>> facilities_;
+  SetupHook setup_;
+  CommandHandler command_handler_;
+  std::vector<WindowEventListener> listeners_;
+};
+
+}  // namespace tovik

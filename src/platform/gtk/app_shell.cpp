@@ -1,0 +1,92 @@
+// The GTK application shell: GTK on X11, window "main" with its web view
+// created hidden when the loop starts, then the setup hook, then the loop.
+#include "platform/app_shell.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+
+#include "platform/fatal.h"
+#include "platform/gtk/popup_window.h"
+#include "platform/gtk/web_view.h"
+#include "platform/post_to_main.h"
+
+namespace tovik {
+namespace {
+
+class GtkApp : public App, public AppServices {
+ public:
+  GtkApp(ShellContext context, std::vector<std::unique_ptr<ShellFacility>> facilities, SetupHook setup,
+         CommandHandler commands, std::vector<WindowEventListener> listeners)
+      : setup_(std::move(setup)), listeners_(std::move(listeners)) {
+    host_.context = std::move(context);
+    router_ = std::make_unique<BridgeRouter>(host_.context.invoke_key, app_origin, *host_.context.permissions,
+                                             std::move(commands), std::move(facilities), *this);
+    host_.router = router_.get();
+  }
+
+  int run() override {
+    WebKitWebView* view = create_web_view(host_);
+    window_ = std::make_unique<GtkPopupWindow>(host_.context.window, GTK_WIDGET(view),
+                                               [this](const WindowEvent& e) {
+                                                 for (auto& listener : listeners_) listener(*window_, e);
+                                               });
+    if (setup_) {
+      Result<Done> setup = setup_(*this);
+      if (!setup) fatal("error while setting up Tovik: " + setup.error().message);
+    }
+    running_ = true;
+    gtk_main();
+    running_ = false;
+    return exit_code_;
+  }
+
+  Window* window(std::string_view label) override {
+    if (window_ == nullptr || !window_->alive() || label != host_.context.window.label) return nullptr;
+    return window_.get();
+  }
+
+  void register_tray_labels(TrayLabels labels) override {
+    if (!tray_labels_) tray_labels_ = std::move(labels);
+  }
+
+  TrayLabels* tray_labels() override { return tray_labels_ ? &*tray_labels_ : nullptr; }
+
+  bool request_exit(int code) override {
+    if (!running_) return false;
+    exit_code_ = code;
+    // Queued, so that the handler that asked returns first.
+    post_to_main([] { gtk_main_quit(); });
+    return true;
+  }
+
+  [[noreturn]] void exit_now(int code) override { std::exit(code); }
+
+ private:
+  WebViewHost host_;
+  std::unique_ptr<BridgeRouter> router_;
+  std::unique_ptr<GtkPopupWindow> window_;
+  SetupHook setup_;
+  std::vector<WindowEventListener> listeners_;
+  std::optional<TrayLabels> tray_labels_;
+  bool running_ = false;
+  int exit_code_ = 0;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<App>> AppBuilder::build(ShellContext context) && {
+  if (context.permissions == nullptr) return CommandError{"shell", std::nullopt, "no permission set"};
+  // A Wayland client cannot place its own window by the tray icon; on a
+  // Wayland desktop the program runs through XWayland.
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return CommandError{"shell", std::nullopt, "cannot open the X11 display"};
+  }
+  std::unique_ptr<App> app =
+      std::make_unique<GtkApp>(std::move(context), std::move(facilities_), std::move(setup_),
+                               std::move(command_handler_), std::move(listeners_));
+  return app;
+}
+
+}  // namespace tovik
