@@ -1,0 +1,3 @@
+#include "lib/run_app.h"
+
+int main() { tovik::run_app(); }

@@ -1,0 +1,53 @@
+#include "lib/run_app.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "config/context.h"
+#include "config/permission_set.h"
+#include "lib/dispatch_command.h"
+#include "lib/popup_window.h"
+#include "lib/setup_tray.h"
+#include "lib/shell_facilities.h"
+#include "platform/app_shell.h"
+#include "platform/fatal.h"
+
+namespace tovik {
+namespace {
+
+ShellContext shell_context(const Context& context) {
+  ShellContext shell;
+  shell.window = WindowSettings{std::string(context.window.label), std::string(context.window.title),
+                                std::string(context.window.url), context.window.width, context.window.height};
+  shell.csp = context.csp;
+  shell.identifier = context.identity.identifier;
+  // Any path that names no file answers with the page itself.
+  shell.page_files = [assets = context.assets](std::string_view path) -> std::optional<PageFile> {
+    auto found = std::ranges::find(assets, path, &EmbeddedAsset::key);
+    if (found == assets.end()) found = std::ranges::find(assets, std::string_view("/index.html"), &EmbeddedAsset::key);
+    if (found == assets.end()) return std::nullopt;
+    return PageFile{std::string(found->content_type), decompress_asset(*found)};
+  };
+  shell.permissions = &permission_set();
+  shell.invoke_key = new_invoke_key();
+  return shell;
+}
+
+}  // namespace
+
+void run_app() { run_app_with(embedded_assets(), dispatch_command); }
+
+void run_app_with(std::span<const EmbeddedAsset> assets, CommandHandler commands) {
+  AppBuilder builder;
+  builder.facility(link_opener_facility());
+  builder.facility(autostart_facility());
+  builder.setup(setup_tray).command_handler(std::move(commands)).window_event_listener(hide_on_blur);
+  // The configuration is built on a thread with a large stack, as the shell
+  // expects of it, and complete before the application is built.
+  Context context = build_context_on_large_stack(assets);
+  Result<std::unique_ptr<App>> app = std::move(builder).build(shell_context(context));
+  if (!app) fatal("error while running Tovik: " + app.error().message);
+  std::exit(app.value()->run());
+}
+
+}  // namespace tovik
