@@ -1,0 +1,61 @@
+// Helpers for the whole-program tests: the program started as a child
+// process with storage folders of its own, what X says about its windows,
+// and a loopback listener that counts the connections it is offered.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop-fixture/child_process.h"
+
+namespace tovik::testing {
+
+// A temporary home for the program's storage and autostart folders.
+class ScratchHome {
+ public:
+  ScratchHome();
+  ~ScratchHome();
+  ScratchHome(const ScratchHome&) = delete;
+  ScratchHome& operator=(const ScratchHome&) = delete;
+  // XDG_DATA_HOME, XDG_CACHE_HOME and XDG_CONFIG_HOME under it.
+  std::vector<std::string> environment() const;
+
+ private:
+  std::filesystem::path root_;
+};
+
+struct XWindow {
+  std::string id;
+  int x = 0, y = 0, width = 0, height = 0;
+  bool viewable = false;
+  std::string net_wm_state;  // xprop's text of _NET_WM_STATE
+};
+
+// The program's top-level window titled "Tovik" (mapped or not), if any.
+std::optional<XWindow> program_window(pid_t pid);
+// Runs a command line and returns its standard output.
+std::string command_output(const std::string& command);
+
+// Listens on 127.0.0.1 on a free port and counts accepted connections.
+class LoopbackListener {
+ public:
+  LoopbackListener();
+  ~LoopbackListener();
+  LoopbackListener(const LoopbackListener&) = delete;
+  LoopbackListener& operator=(const LoopbackListener&) = delete;
+  int port() const { return port_; }
+  int connections() const { return connections_.load(); }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<int> connections_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace tovik::testing
