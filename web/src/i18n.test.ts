@@ -197,11 +197,16 @@ describe('setLanguage and applyLanguage', () => {
   it('needs no tray outside the application and ignores a failed relabel', async () => {
     applyLanguage({ language: 'es' }, 'en', undefined);
     expect(translate('Back')).toBe('Atrás');
-    const failing = vi.fn(() => Promise.reject(new Error('no tray')));
+    // A plain function, not a spy: a spy would itself handle the rejection.
+    let calls = 0;
+    const failing = () => {
+      calls += 1;
+      return Promise.reject(new Error('no tray'));
+    };
     applyLanguage({}, 'ja-JP', failing);
     // An unhandled rejection would fail the run once the queue drains.
     await new Promise((resolve) => setTimeout(resolve, 0));
-    expect(failing).toHaveBeenCalledOnce();
+    expect(calls).toBe(1);
     expect(translate('Back')).toBe('戻る');
   });
 });
