@@ -18,7 +18,7 @@ bool run_with_stack(std::size_t stack_bytes, const std::function<void()>& work) 
   if (pthread_attr_init(&attributes) != 0) {
     return false;
   }
-  pthread_t thread;
+  pthread_t thread{};
   const bool started =
       pthread_attr_setstacksize(&attributes, stack_bytes) == 0 &&
       pthread_create(&thread, &attributes, &run_work, const_cast<std::function<void()>*>(&work)) == 0;
