@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "config/context.h"
-#include "config/permission_set.h"
 #include "lib/dispatch_command.h"
 #include "lib/popup_window.h"
 #include "lib/setup_tray.h"
@@ -28,7 +27,7 @@ ShellContext shell_context(const Context& context) {
     if (found == assets.end()) return std::nullopt;
     return PageFile{std::string(found->content_type), decompress_asset(*found)};
   };
-  shell.permissions = &permission_set();
+  shell.permissions = context.permissions;
   shell.invoke_key = new_invoke_key();
   return shell;
 }
