@@ -1,15 +1,17 @@
-// The program with a test page in place of the real one: the same start-up,
-// tray, commands and shell, plus two commands of its own through which the
-// page reports to the test ("report" prints "report LINE" on standard
-// output) and learns the test server's port ("probe_config", from
-// TOVIK_PROBE_PORT). The page files are read from TOVIK_PROBE_PAGE_DIR and
-// compressed like the real ones.
+// The program with the page files of a folder in place of the built-in ones:
+// the same start-up, tray, commands and shell. It prints "command NAME" for
+// every command the page calls, and adds two commands through which a test
+// page reports ("report" prints "report LINE") and learns the test server's
+// port ("probe_config", from TOVIK_PROBE_PORT). The files of
+// TOVIK_PROBE_PAGE_DIR are compressed like the real ones.
 #include <brotli/encode.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,22 +51,31 @@ struct ProbeFile {
   std::size_t plain_size = 0;
 };
 
-std::vector<ProbeFile>& probe_files() {
-  static std::vector<ProbeFile> files = [] {
-    const char* dir = std::getenv("TOVIK_PROBE_PAGE_DIR");
-    if (dir == nullptr) tovik::fatal("TOVIK_PROBE_PAGE_DIR is not set");
-    std::vector<ProbeFile> out;
-    for (auto [name, type] : {std::pair{"index.html", "text/html; charset=utf-8"},
-                              std::pair{"probe.js", "text/javascript; charset=utf-8"}}) {
-      std::string text = read_file(std::string(dir) + "/" + name);
-      out.push_back(ProbeFile{std::string("/") + name, type, compress(text), text.size()});
-    }
-    return out;
-  }();
-  return files;
+std::string content_type(const std::filesystem::path& path) {
+  static const std::map<std::string, std::string> types = {
+      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},   {".svg", "image/svg+xml"},
+      {".png", "image/png"},                 {".json", "application/json"}};
+  auto found = types.find(path.extension().string());
+  return found == types.end() ? "application/octet-stream" : found->second;
+}
+
+std::vector<ProbeFile> probe_files() {
+  const char* dir = std::getenv("TOVIK_PROBE_PAGE_DIR");
+  if (dir == nullptr) tovik::fatal("TOVIK_PROBE_PAGE_DIR is not set");
+  std::vector<ProbeFile> out;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    std::string text = read_file(entry.path().string());
+    std::string key = "/" + std::filesystem::relative(entry.path(), dir).generic_string();
+    out.push_back(ProbeFile{key, content_type(entry.path()), compress(text), text.size()});
+  }
+  return out;
 }
 
 tovik::Dispatch probe_commands(tovik::CommandCall& call, tovik::AppServices& app) {
+  std::printf("command %s\n", call.name.c_str());
+  std::fflush(stdout);
   if (call.name == "report") {
     std::printf("report %s\n", call.args.value("line", std::string()).c_str());
     std::fflush(stdout);
@@ -83,8 +94,9 @@ tovik::Dispatch probe_commands(tovik::CommandCall& call, tovik::AppServices& app
 
 int main() {
   tovik::use_test_endpoint_from_environment();
+  static const std::vector<ProbeFile> files = probe_files();
   static std::vector<EmbeddedAsset> assets;
-  for (const ProbeFile& file : probe_files()) {
+  for (const ProbeFile& file : files) {
     assets.push_back(EmbeddedAsset{file.key, file.content_type, file.brotli, file.plain_size});
   }
   tovik::run_app_with(assets, probe_commands);

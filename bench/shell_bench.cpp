@@ -1,0 +1,181 @@
+// Start-up, activation and memory of the whole program on the test desktop,
+// side by side with a bare WebKitGTK window showing a static page. Run it
+// inside scripts/with-desktop.sh. The program runs as the probe with the
+// real page's files, against the substitute cloud on 127.0.0.1, so that the
+// moment the page starts is seen (its first command) and no request leaves
+// the machine.
+#include <dirent.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "desktop-fixture/child_process.h"
+#include "desktop_probe.h"
+#include "fake-sni-watcher/fake_sni_watcher.h"
+#include "substitute_cloud.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using tovik::testing::ChildProcess;
+using Clock = std::chrono::steady_clock;
+
+constexpr int runs = 5;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The process and every process below it (WebKit's web and network
+// processes are the UI process's children).
+std::set<pid_t> process_tree(pid_t root) {
+  std::map<pid_t, std::vector<pid_t>> children;
+  if (DIR* proc = opendir("/proc")) {
+    while (dirent* entry = readdir(proc)) {
+      pid_t pid = std::atoi(entry->d_name);
+      if (pid <= 0) continue;
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      std::getline(stat, line);
+      std::size_t close = line.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream rest(line.substr(close + 2));
+      char state = 0;
+      pid_t parent = 0;
+      rest >> state >> parent;
+      children[parent].push_back(pid);
+    }
+    closedir(proc);
+  }
+  std::set<pid_t> tree{root};
+  std::vector<pid_t> todo{root};
+  while (!todo.empty()) {
+    pid_t pid = todo.back();
+    todo.pop_back();
+    for (pid_t child : children[pid]) {
+      if (tree.insert(child).second) todo.push_back(child);
+    }
+  }
+  return tree;
+}
+
+// Proportional set size of the whole tree, in MiB.
+double tree_pss_mib(pid_t root) {
+  long kib = 0;
+  for (pid_t pid : process_tree(root)) {
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string key;
+    long value = 0;
+    std::string unit;
+    while (rollup >> key >> value >> unit) {
+      if (key == "Pss:") kib += value;
+    }
+  }
+  return static_cast<double>(kib) / 1024.0;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+struct Figures {
+  std::vector<double> tray_ms, page_ms, map_ms, pss_mib;
+};
+
+void measure_bare(Figures& bare) {
+  Clock::time_point start = Clock::now();
+  ChildProcess window({TOVIK_BARE_WINDOW});
+  if (!window.read_line_starting("loaded", 30s)) {
+    std::fprintf(stderr, "the bare window did not load its page\n");
+    return;
+  }
+  bare.page_ms.push_back(ms_since(start));
+  tovik::testing::iterate_for(2s);  // let both settle the same time
+  bare.pss_mib.push_back(tree_pss_mib(window.pid()));
+}
+
+void measure_program(Figures& program, tovik::testing::FakeSniWatcher& watcher, tovik::SubstituteCloud& cloud) {
+  tovik::testing::ScratchHome home;
+  std::vector<std::string> env = home.environment();
+  std::string host = cloud.host_url();
+  if (host.ends_with('/')) host.pop_back();
+  env.push_back("TOVIK_TEST_CLOUD_URL=" + host);
+  env.push_back("TOVIK_TEST_CLOUD_CA=" + cloud.ca_file());
+  env.push_back("TOVIK_PROBE_PAGE_DIR=" TOVIK_PAGE_DIR);
+
+  Clock::time_point start = Clock::now();
+  ChildProcess tovik({TOVIK_PROBE}, env);
+  if (!watcher.wait_registered(30s)) {
+    std::fprintf(stderr, "the program registered no tray item\n");
+    return;
+  }
+  program.tray_ms.push_back(ms_since(start));
+  if (!tovik.read_line_starting("command ", 30s)) {
+    std::fprintf(stderr, "the page called no command\n");
+    return;
+  }
+  program.page_ms.push_back(ms_since(start));
+
+  tovik::testing::iterate_for(1s);
+  Clock::time_point click = Clock::now();
+  watcher.activate(1700, 1070);
+  bool mapped = tovik::testing::iterate_until(
+      [&] {
+        auto window = tovik::testing::program_window(tovik.pid());
+        return window && window->viewable;
+      },
+      10s);
+  if (!mapped) {
+    std::fprintf(stderr, "the popup was not shown\n");
+    return;
+  }
+  program.map_ms.push_back(ms_since(click));
+  tovik::testing::iterate_for(1s);
+  program.pss_mib.push_back(tree_pss_mib(tovik.pid()));
+  tovik.stop();
+}
+
+}  // namespace
+
+int main() {
+  tovik::testing::PrivateSessionBus bus;
+  tovik::testing::FakeSniWatcher watcher;
+  tovik::SubstituteCloud cloud;
+  if (!bus.ok() || !watcher.ready()) {
+    std::fprintf(stderr, "no private session bus or tray host\n");
+    return 1;
+  }
+  Figures bare, program;
+  for (int run = 0; run < runs; ++run) {
+    measure_bare(bare);
+    measure_program(program, watcher, cloud);
+  }
+  if (bare.page_ms.size() != runs || program.pss_mib.size() != runs) return 1;
+
+  const double map_probe_ms = [] {
+    // What one look at the window costs (xdotool and xwininfo), which the
+    // activation figure includes.
+    Clock::time_point start = Clock::now();
+    (void)tovik::testing::program_window(::getpid());
+    return ms_since(start);
+  }();
+
+  std::printf("median of %d runs, side by side on the same desktop\n", runs);
+  std::printf("%-40s %10s %10s %8s\n", "", "Tovik", "bare", "ratio");
+  std::printf("%-40s %10.0f %10s %8s\n", "start -> tray registered (ms)", median(program.tray_ms), "-", "-");
+  std::printf("%-40s %10.0f %10.0f %8.2f\n", "start -> page running (ms)", median(program.page_ms),
+              median(bare.page_ms), median(program.page_ms) / median(bare.page_ms));
+  std::printf("%-40s %10.0f %10s %8s\n", "activation -> window mapped (ms)", median(program.map_ms), "-", "-");
+  std::printf("%-40s %10.1f %10s %8s\n", "  of which one window look-up (ms)", map_probe_ms, "-", "-");
+  std::printf("%-40s %10.0f %10.0f %8.2f\n", "PSS, UI + web + network process (MiB)", median(program.pss_mib),
+              median(bare.pss_mib), median(program.pss_mib) / median(bare.pss_mib));
+  return 0;
+}
