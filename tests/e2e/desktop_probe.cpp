@@ -54,6 +54,10 @@ std::optional<XWindow> program_window(pid_t pid) {
                                         " --name '^Tovik$' 2>/dev/null"));
   std::string id;
   while (ids >> id) {
+    // GTK's client leader carries the same name; the popup is the one that
+    // declares itself a utility window.
+    std::string type = command_output("xprop -id " + id + " _NET_WM_WINDOW_TYPE 2>/dev/null");
+    if (type.find("_NET_WM_WINDOW_TYPE_UTILITY") == std::string::npos) continue;
     std::string info = command_output("xwininfo -id " + id + " 2>/dev/null");
     XWindow window;
     window.id = id;

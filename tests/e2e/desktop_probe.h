@@ -35,7 +35,7 @@ struct XWindow {
   std::string net_wm_state;  // xprop's text of _NET_WM_STATE
 };
 
-// The program's top-level window titled "Tovik" (mapped or not), if any.
+// The program's popup window "Tovik" (mapped or not), if any.
 std::optional<XWindow> program_window(pid_t pid);
 // Runs a command line and returns its standard output.
 std::string command_output(const std::string& command);

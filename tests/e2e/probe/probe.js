@@ -31,7 +31,7 @@ async function main() {
   await report(`unknown ${await outcome(bridge.invoke("no_such_command"))}`);
   await report(`show ${await outcome(bridge.invoke("window|show", { label: "main" }))}`);
   await report(`open-file ${await outcome(bridge.invoke("opener|open_url", { url: "file:///etc/passwd" }))}`);
-  await report(`bad-args ${await outcome(bridge.invoke("label_tray", { text: 5 }))}`);
+  await report(`bad-args ${await outcome(bridge.invoke("label_tray", { quit: 5 }))}`);
 
   await report(`fetch ${await outcome(fetch(`http://127.0.0.1:${port}/data`).then((r) => r.status))}`);
   const script = document.createElement("script");
@@ -44,7 +44,7 @@ async function main() {
   await report(`foreign-script ${await loaded}`);
   await report(`violations ${[...new Set(violations)].sort().join(",")}`);
 
-  await report(`label ${await outcome(bridge.invoke("label_tray", { text: `Quit probe ${runs}` }))}`);
+  await report(`label ${await outcome(bridge.invoke("label_tray", { open: "Open", quit: `Quit probe ${runs}` }))}`);
   await report("ready");
   // The test restarts the program once; the second run ends itself.
   if (runs === 2) await report(`quit ${await outcome(bridge.invoke("quit_app"))}`);
