@@ -22,9 +22,9 @@ int main(int argc, char** argv) {
   GtkWidget* view = webkit_web_view_new();
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   gtk_container_add(GTK_CONTAINER(window), view);
-  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view),
-                            "<!doctype html><html><body><h1>Static page</h1><p>Nothing else.</p></body></html>",
-                            nullptr);
+  webkit_web_view_load_html(
+      WEBKIT_WEB_VIEW(view),
+      "<!doctype html><html><body><h1>Static page</h1><p>Nothing else.</p></body></html>", nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
   gtk_main();

@@ -1,14 +1,16 @@
 // Start-up, activation and memory of the whole program on the test desktop,
 // side by side with a bare WebKitGTK window showing a static page. Run it
 // inside scripts/with-desktop.sh. The program runs as the probe with the
-// real page's files, against the substitute cloud on 127.0.0.1, so that the
-// moment the page starts is seen (its first command) and no request leaves
-// the machine.
+// real page's files plus one marker module after the page's own, which
+// reports when the page has run, against the substitute cloud on 127.0.0.1
+// so that no request leaves the machine.
 #include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -71,14 +73,30 @@ double tree_pss_mib(pid_t root) {
   long kib = 0;
   for (pid_t pid : process_tree(root)) {
     std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string key;
-    long value = 0;
-    std::string unit;
-    while (rollup >> key >> value >> unit) {
-      if (key == "Pss:") kib += value;
+    std::string line;
+    while (std::getline(rollup, line)) {
+      if (line.starts_with("Pss:")) kib += std::atol(line.c_str() + 4);
     }
   }
   return static_cast<double>(kib) / 1024.0;
+}
+
+namespace fs = std::filesystem;
+
+// The built page with the marker module added after the page's own module.
+fs::path page_with_marker(const fs::path& scratch) {
+  fs::path dir = scratch / "page";
+  fs::create_directories(scratch);
+  fs::copy(TOVIK_PAGE_DIR, dir, fs::copy_options::recursive);
+  std::ifstream in(dir / "index.html");
+  std::stringstream html;
+  html << in.rdbuf();
+  std::string text = html.str();
+  text.insert(text.find("</head>"), "<script type=\"module\" src=\"/bench-ready.js\"></script>\n");
+  std::ofstream(dir / "index.html") << text;
+  std::ofstream(dir / "bench-ready.js")
+      << "window.__TOVIK_BRIDGE__.invoke(\"report\", { line: \"page\" });\n";
+  return dir;
 }
 
 double median(std::vector<double> values) {
@@ -102,14 +120,15 @@ void measure_bare(Figures& bare) {
   bare.pss_mib.push_back(tree_pss_mib(window.pid()));
 }
 
-void measure_program(Figures& program, tovik::testing::FakeSniWatcher& watcher, tovik::SubstituteCloud& cloud) {
+void measure_program(Figures& program, tovik::testing::FakeSniWatcher& watcher, tovik::SubstituteCloud& cloud,
+                     const fs::path& page) {
   tovik::testing::ScratchHome home;
   std::vector<std::string> env = home.environment();
   std::string host = cloud.host_url();
   if (host.ends_with('/')) host.pop_back();
   env.push_back("TOVIK_TEST_CLOUD_URL=" + host);
   env.push_back("TOVIK_TEST_CLOUD_CA=" + cloud.ca_file());
-  env.push_back("TOVIK_PROBE_PAGE_DIR=" TOVIK_PAGE_DIR);
+  env.push_back("TOVIK_PROBE_PAGE_DIR=" + page.string());
 
   Clock::time_point start = Clock::now();
   ChildProcess tovik({TOVIK_PROBE}, env);
@@ -118,8 +137,8 @@ void measure_program(Figures& program, tovik::testing::FakeSniWatcher& watcher, 
     return;
   }
   program.tray_ms.push_back(ms_since(start));
-  if (!tovik.read_line_starting("command ", 30s)) {
-    std::fprintf(stderr, "the page called no command\n");
+  if (!tovik.read_line_starting("report page", 30s)) {
+    std::fprintf(stderr, "the page did not run\n");
     return;
   }
   program.page_ms.push_back(ms_since(start));
@@ -153,11 +172,14 @@ int main() {
     std::fprintf(stderr, "no private session bus or tray host\n");
     return 1;
   }
+  fs::path scratch = fs::temp_directory_path() / ("tovik-bench-" + std::to_string(::getpid()));
+  fs::path page = page_with_marker(scratch);
   Figures bare, program;
   for (int run = 0; run < runs; ++run) {
     measure_bare(bare);
-    measure_program(program, watcher, cloud);
+    measure_program(program, watcher, cloud, page);
   }
+  fs::remove_all(scratch);
   if (bare.page_ms.size() != runs || program.pss_mib.size() != runs) return 1;
 
   const double map_probe_ms = [] {
@@ -171,9 +193,10 @@ int main() {
   std::printf("median of %d runs, side by side on the same desktop\n", runs);
   std::printf("%-40s %10s %10s %8s\n", "", "Tovik", "bare", "ratio");
   std::printf("%-40s %10.0f %10s %8s\n", "start -> tray registered (ms)", median(program.tray_ms), "-", "-");
-  std::printf("%-40s %10.0f %10.0f %8.2f\n", "start -> page running (ms)", median(program.page_ms),
+  std::printf("%-40s %10.0f %10.0f %8.2f\n", "start -> page loaded and run (ms)", median(program.page_ms),
               median(bare.page_ms), median(program.page_ms) / median(bare.page_ms));
-  std::printf("%-40s %10.0f %10s %8s\n", "activation -> window mapped (ms)", median(program.map_ms), "-", "-");
+  std::printf("%-40s %10.0f %10s %8s\n", "activation -> window mapped (ms)", median(program.map_ms), "-",
+              "-");
   std::printf("%-40s %10.1f %10s %8s\n", "  of which one window look-up (ms)", map_probe_ms, "-", "-");
   std::printf("%-40s %10.0f %10.0f %8.2f\n", "PSS, UI + web + network process (MiB)", median(program.pss_mib),
               median(bare.pss_mib), median(program.pss_mib) / median(bare.pss_mib));

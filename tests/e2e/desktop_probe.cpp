@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 ScratchHome::ScratchHome() {
   std::random_device random;
-  root_ = fs::temp_directory_path() / ("tovik-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+  root_ = fs::temp_directory_path() /
+          ("tovik-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
   fs::create_directories(root_);
 }
 
@@ -36,7 +37,8 @@ std::string command_output(const std::string& command) {
   if (!pipe) return {};
   std::string out;
   std::array<char, 4096> buffer{};
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) out.append(buffer.data(), n);
+  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe.get()))
+    out.append(buffer.data(), n);
   return out;
 }
 
@@ -50,8 +52,8 @@ int field(const std::string& text, const std::string& label) {
 }  // namespace
 
 std::optional<XWindow> program_window(pid_t pid) {
-  std::istringstream ids(command_output("xdotool search --all --pid " + std::to_string(pid) +
-                                        " --name '^Tovik$' 2>/dev/null"));
+  std::istringstream ids(
+      command_output("xdotool search --all --pid " + std::to_string(pid) + " --name '^Tovik$' 2>/dev/null"));
   std::string id;
   while (ids >> id) {
     // GTK's client leader carries the same name; the popup is the one that

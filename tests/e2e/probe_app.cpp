@@ -52,10 +52,12 @@ struct ProbeFile {
 };
 
 std::string content_type(const std::filesystem::path& path) {
-  static const std::map<std::string, std::string> types = {
-      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
-      {".css", "text/css; charset=utf-8"},   {".svg", "image/svg+xml"},
-      {".png", "image/png"},                 {".json", "application/json"}};
+  static const std::map<std::string, std::string> types = {{".html", "text/html; charset=utf-8"},
+                                                           {".js", "text/javascript; charset=utf-8"},
+                                                           {".css", "text/css; charset=utf-8"},
+                                                           {".svg", "image/svg+xml"},
+                                                           {".png", "image/png"},
+                                                           {".json", "application/json"}};
   auto found = types.find(path.extension().string());
   return found == types.end() ? "application/octet-stream" : found->second;
 }
@@ -67,7 +69,8 @@ std::vector<ProbeFile> probe_files() {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
     if (!entry.is_regular_file()) continue;
     std::string text = read_file(entry.path().string());
-    std::string key = "/" + std::filesystem::relative(entry.path(), dir).generic_string();
+    std::string key = std::filesystem::relative(entry.path(), dir).generic_string();
+    key.insert(key.begin(), '/');
     out.push_back(ProbeFile{key, content_type(entry.path()), compress(text), text.size()});
   }
   return out;

@@ -5,6 +5,10 @@
 // warm-ups.
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <map>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "desktop_probe.h"
@@ -187,6 +191,68 @@ TEST_F(Probe, LocalStorageSurvivesARestartAndQuitAppExitsWithZero) {
   EXPECT_EQ(seen["runs"], "2");
   // The second run asks to quit after "ready".
   EXPECT_EQ(second->wait_exit(10s), 0);
+}
+
+}  // namespace
+}  // namespace tovik::testing
+
+namespace tovik::testing {
+namespace {
+
+// Without a StatusNotifierWatcher on the bus the icon goes into an XEmbed
+// tray (trayer at the bottom of the screen), and a click on it shows the
+// popup above it.
+TEST(ProgramWithoutWatcher, FallsBackToAnXEmbedIconThatTogglesThePopup) {
+  PrivateSessionBus bus;
+  ASSERT_TRUE(bus.ok());
+  ChildProcess tray(
+      {"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "24"});
+  iterate_for(500ms);
+  SubstituteCloud cloud;
+  ScratchHome home;
+  std::vector<std::string> env = home.environment();
+  std::string host = cloud.host_url();
+  if (host.ends_with('/')) host.pop_back();
+  env.push_back("TOVIK_TEST_CLOUD_URL=" + host);
+  env.push_back("TOVIK_TEST_CLOUD_CA=" + cloud.ca_file());
+  ChildProcess tovik({TOVIK_PROGRAM}, env);
+
+  // The icon is the program's one mapped window other than the popup.
+  XWindow icon;
+  ASSERT_TRUE(iterate_until(
+      [&] {
+        std::istringstream ids(command_output("xdotool search --all --onlyvisible --pid " +
+                                              std::to_string(tovik.pid()) + " 2>/dev/null"));
+        std::string id;
+        while (ids >> id) {
+          std::string info = command_output("xwininfo -id " + id + " 2>/dev/null");
+          int width = std::atoi(info.c_str() + info.find("Width:") + 6);
+          if (width > 1 && width < 100) {
+            icon.x = std::atoi(info.c_str() + info.find("Absolute upper-left X:") + 22);
+            icon.y = std::atoi(info.c_str() + info.find("Absolute upper-left Y:") + 22);
+            icon.width = width;
+            return true;
+          }
+        }
+        return false;
+      },
+      20s));
+
+  const int cx = icon.x + icon.width / 2, cy = icon.y + icon.width / 2;
+  command_output("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1");
+  std::optional<XWindow> shown;
+  ASSERT_TRUE(iterate_until(
+      [&] {
+        shown = program_window(tovik.pid());
+        return shown && shown->viewable;
+      },
+      10s));
+  EXPECT_EQ(shown->y + shown->height, icon.y - 6);
+  EXPECT_EQ(shown->x, std::min(cx - 170, 1920 - 340 - 6));
+  EXPECT_TRUE(iterate_until([&] { return cloud.head_requests() == 1; }, 10s));
+
+  command_output("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1");
+  EXPECT_TRUE(iterate_until([&] { return !program_window(tovik.pid())->viewable; }, 10s));
 }
 
 }  // namespace
