@@ -10,7 +10,19 @@ import {
   translatePlural,
 } from './i18n';
 
-afterEach(() => setLanguage('en'));
+// The shell's bridge, as the page finds it inside the program or in a plain browser.
+const shell = vi.hoisted(() => ({ inApp: false, invoke: (() => Promise.resolve(null)) as (...args: unknown[]) => Promise<unknown> }));
+vi.mock('./bridge', () => ({
+  get inApp() {
+    return shell.inApp;
+  },
+  invoke: (...args: unknown[]) => shell.invoke(...args),
+}));
+
+afterEach(() => {
+  setLanguage('en');
+  shell.inApp = false;
+});
 
 describe('detectLanguage', () => {
   it.each([
@@ -184,29 +196,38 @@ describe('setLanguage and applyLanguage', () => {
   });
 
   it.each([
-    [{ language: 'ja' }, 'es-ES', 'ja', 'Tovikを終了'],
-    [{}, 'es-ES', 'es', 'Salir de Tovik'],
-    [{ language: undefined }, 'fr-FR', 'en', 'Quit Tovik'],
-  ])('prefs %j with system tag %s choose %s and relabel the tray', (prefs, tag, code, quit) => {
-    const labelTray = vi.fn(() => Promise.resolve(null));
-    applyLanguage(prefs, tag, labelTray);
+    [{ language: 'ja' }, 'es-ES', 'ja', 'Tovikを終了', 'Tovikを開く'],
+    [{}, 'es-ES', 'es', 'Salir de Tovik', 'Abrir Tovik'],
+    [{ language: undefined }, 'fr-FR', 'en', 'Quit Tovik', 'Open Tovik'],
+  ])('prefs %j with system tag %s choose %s and relabel the tray', (prefs, tag, code, quit, open) => {
+    shell.inApp = true;
+    const calls: unknown[][] = [];
+    shell.invoke = (...args) => {
+      calls.push(args);
+      return Promise.resolve(null);
+    };
+    applyLanguage(prefs, tag);
     expect(document.documentElement.lang).toBe(code);
-    expect(labelTray).toHaveBeenCalledExactlyOnceWith({ quit, open: translate('Open Tovik') });
+    expect(calls).toEqual([['label_tray', { quit, open }]]);
   });
 
-  it('needs no tray outside the application and ignores a failed relabel', async () => {
-    applyLanguage({ language: 'es' }, 'en', undefined);
-    expect(translate('Back')).toBe('Atrás');
-    // A plain function, not a spy: a spy would itself handle the rejection.
+  it('leaves the tray alone in a plain browser', () => {
     let calls = 0;
-    const failing = () => {
+    shell.invoke = () => {
       calls += 1;
-      return Promise.reject(new Error('no tray'));
+      return Promise.resolve(null);
     };
-    applyLanguage({}, 'ja-JP', failing);
+    applyLanguage({ language: 'es' }, 'en');
+    expect(translate('Back')).toBe('Atrás');
+    expect(calls).toBe(0);
+  });
+
+  it('ignores a failed relabel', async () => {
+    shell.inApp = true;
+    shell.invoke = () => Promise.reject(new Error('no tray'));
+    applyLanguage({}, 'ja-JP');
     // An unhandled rejection would fail the run once the queue drains.
     await new Promise((resolve) => setTimeout(resolve, 0));
-    expect(calls).toBe(1);
     expect(translate('Back')).toBe('戻る');
   });
 });

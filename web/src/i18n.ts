@@ -1,6 +1,7 @@
 // The page's language: lookup with placeholders, plurals, display words of
 // status values, localisation of resolved device profiles, and the choice of
 // the language at start-up and on request.
+import { inApp, invoke } from './bridge';
 import { Translations } from './translations';
 
 /** The languages the page speaks, in the order the language selector lists them. */
@@ -106,21 +107,14 @@ export interface LanguageChoice {
   readonly language?: string | undefined;
 }
 
-/** The tray menu's texts, as the native side's `label_tray` takes them. */
-export interface TrayLabels {
-  readonly quit: string;
-  readonly open: string;
-}
-
-/** Relabels the tray menu; passed only when the page runs inside the application. */
-export type LabelTray = (labels: TrayLabels) => Promise<unknown>;
-
 /**
- * Sets the language chosen in the preferences, else the system's, and
- * relabels the tray menu in it. The relabel is not waited for; a failure
- * leaves the tray's previous label, which is all the user would lose.
+ * Sets the language chosen in the preferences, else the system's, and inside
+ * the program relabels the tray menu in it. The relabel is not waited for; a
+ * failure leaves the tray's previous label, which is all the user would lose.
  */
-export function applyLanguage(prefs: LanguageChoice, systemLanguageTag: string, labelTray?: LabelTray): void {
+export function applyLanguage(prefs: LanguageChoice, systemLanguageTag: string): void {
   setLanguage(prefs.language ?? detectLanguage(systemLanguageTag));
-  labelTray?.({ quit: translate('Quit Tovik'), open: translate('Open Tovik') }).catch(() => undefined);
+  if (inApp) {
+    invoke('label_tray', { quit: translate('Quit Tovik'), open: translate('Open Tovik') }).catch(() => undefined);
+  }
 }
