@@ -11,7 +11,10 @@ import {
 } from "./i18n";
 
 // The shell's bridge, as the page finds it inside the program or in a plain browser.
-const shell = vi.hoisted(() => ({ inApp: false, invoke: (() => Promise.resolve(null)) as (...args: unknown[]) => Promise<unknown> }));
+const shell = vi.hoisted(() => ({
+  inApp: false,
+  invoke: (() => Promise.resolve(null)) as (...args: unknown[]) => Promise<unknown>,
+}));
 vi.mock("./bridge", () => ({
   get inApp() {
     return shell.inApp;
@@ -50,7 +53,12 @@ describe("translate", () => {
     ["ja", "{label} for {name}", { label: "電源", name: "ランプ" }, "ランプの電源"],
     // Inserted text is never scanned again, even when it looks like a placeholder.
     ["en", "Remove {name}", { name: "{n}", n: 3 }, "Remove {n}"],
-    ["en", "Looking for custom buttons on {name} ({i} of {total})…", { name: "TV", i: 2, total: 0.5 }, "Looking for custom buttons on TV (2 of 0.5)…"],
+    [
+      "en",
+      "Looking for custom buttons on {name} ({i} of {total})…",
+      { name: "TV", i: 2, total: 0.5 },
+      "Looking for custom buttons on TV (2 of 0.5)…",
+    ],
     // Names that every object inherits are not parameters.
     ["en", "Remove {constructor}", {}, "Remove {constructor}"],
     ["es", "Quantum Toaster", {}, "Quantum Toaster"],

@@ -141,12 +141,15 @@ export function iconKey(name: string): string {
 }
 
 /** The drawings by key. A Map, so that no name can reach an inherited member. */
-export const IconSet: ReadonlyMap<string, IconNode> = new Map(drawings.map(([name, drawing]) => [iconKey(name), drawing]));
+export const IconSet: ReadonlyMap<string, IconNode> = new Map(
+  drawings.map(([name, drawing]) => [iconKey(name), drawing]),
+);
 
 /** The element tree of an icon at `size` px; a name the set lacks draws the box. */
 export function iconNode(name: string, size = 16): SvgNode {
   const drawing = IconSet.get(iconKey(name)) ?? Box;
-  const attributes = { ...iconDefaults, width: String(size), height: String(size), "stroke-width": "2", "aria-hidden": "true" };
+  const px = String(size);
+  const attributes = { ...iconDefaults, width: px, height: px, "stroke-width": "2", "aria-hidden": "true" };
   return ["svg", attributes, drawing];
 }
 
