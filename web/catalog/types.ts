@@ -214,7 +214,7 @@ export interface Catalog {
 // are the catalog's own, shared by every profile that uses them.
 export interface DeviceProfile {
   readonly id: string;
-  readonly category: string;
+  readonly category: CategoryId;
   readonly icon: string;
   readonly controls: readonly Control[];
   readonly readouts: readonly Readout[];
