@@ -1,6 +1,8 @@
 // Consistency of the built-in catalog: the properties that resolution and the
 // views rely on without checking them at run time.
 import { describe, expect, test } from "vitest";
+import { iconNames } from "../src/icons";
+import { translationKeys } from "../src/translations";
 import { builtInSource, catalog } from "./catalog";
 import { resolveProfile } from "./resolve";
 import type { CatalogEntry, CatalogTemplate, DeviceKind, Readout } from "./types";
@@ -25,6 +27,30 @@ const allEntries: [DeviceKind, CatalogEntry][] = kinds.flatMap((kind) => [
 const catalogReadouts = new Set<Readout>(
   [...Object.values(catalog.templates), ...allEntries.map(([, entry]) => entry)].flatMap((node) => node.readouts ?? []),
 );
+
+// Every text the page shows from the catalog, and every icon it draws.
+interface Shown {
+  texts: Set<string>;
+  words: Set<string>;
+  icons: Set<string>;
+}
+const translatedMembers = new Set(["label", "onLabel", "offLabel", "confirm"]);
+
+function collectShown(value: unknown, shown: Shown): Shown {
+  if (Array.isArray(value)) {
+    for (const element of value) collectShown(element, shown);
+  } else if (typeof value === "object" && value !== null) {
+    for (const [name, member] of Object.entries(value)) {
+      if (translatedMembers.has(name) && typeof member === "string") shown.texts.add(member);
+      else if (name === "map") for (const word of Object.values(member as object)) shown.words.add(word as string);
+      else if (name === "icon" && typeof member === "string") shown.icons.add(member);
+      else collectShown(member, shown);
+    }
+  }
+  return shown;
+}
+
+const shown = collectShown(catalog, { texts: new Set(), words: new Set(), icons: new Set() });
 
 describe("catalog data", () => {
   test("holds every template, entry and type text", () => {
@@ -52,6 +78,19 @@ describe("catalog data", () => {
     const texts = catalog[kind].flatMap((entry) => [...(entry.match ?? []), ...(entry.matchPrefix ?? [])]);
     const lowered = texts.map((text) => text.toLowerCase());
     expect(lowered.filter((text, i) => lowered.indexOf(text) !== i)).toEqual([]);
+  });
+
+  test("every label, confirmation and display word has a translation row", () => {
+    const untranslated = [...shown.texts].filter((text) => text !== "CO\u2082" && !translationKeys.has(text));
+    const unworded = [...shown.words].filter((word) => !translationKeys.has(word) && !translationKeys.has(`state:${word}`));
+    expect({ untranslated, unworded }).toEqual({ untranslated: [], unworded: [] });
+    expect(shown.texts).toContain("Unlock {name}?");
+    expect(shown.words).toContain("Someone's here");
+  });
+
+  test("every icon the catalog names is in the icon set", () => {
+    expect([...shown.icons].filter((name) => !iconNames.includes(name))).toEqual([]);
+    expect(shown.icons).toContain("volume-1");
   });
 
   test("entry ids are unique and every entry but the fallbacks has one", () => {

@@ -1,4 +1,6 @@
-import { describe, expect, test } from "vitest";
+// @vitest-environment happy-dom
+import { afterEach, describe, expect, test } from "vitest";
+import { setLanguage, translate } from "../src/i18n";
 import { catalog, catalogSource } from "./catalog";
 import { lookupProfile, resolveProfile } from "./resolve";
 import type { Catalog, CatalogTemplate, Control, DeviceKind, FormControl, Readout } from "./types";
@@ -152,6 +154,38 @@ describe("lookupProfile expands the entry", () => {
     expect(() => {
       (first.controls[0] as { label: string }).label = "Changed";
     }).toThrow(TypeError);
+  });
+});
+
+describe("lookupProfile speaks the current language", () => {
+  afterEach(() => setLanguage("en"));
+
+  test("Spanish translates texts and display words, never values", () => {
+    setLanguage("es");
+    const lock = lookupProfile("physical", "Smart Lock");
+    const toggle = lock.controls[0]!;
+    const confirm = translate("Unlock {name}?");
+    expect(confirm).not.toBe("Unlock {name}?");
+    expect(confirm).toContain("{name}");
+    expect(toggle).toMatchObject({
+      label: translate("Lock"),
+      onLabel: translate("Locked"),
+      off: { command: "unlock", confirm },
+      state: { field: "lockState", on: ["lock", "locked", "latchBoltLocked"] },
+    });
+    const door = lock.readouts.find((readout) => readout.field === "doorState");
+    // A door that is open is "Abierto"; "Abrir" is the action.
+    expect(door?.map).toMatchObject({ open: "Abierto", opened: "Abierto", close: "Cerrado" });
+    expect(lock).toMatchObject({ id: "lock-basic", category: "lock", icon: "lock" });
+  });
+
+  test("English gives the catalog's own texts", () => {
+    setLanguage("es");
+    lookupProfile("physical", "Smart Lock");
+    setLanguage("en");
+    const lock = lookupProfile("physical", "Smart Lock");
+    expect(lock.controls[0]).toBe(catalog.templates.lock!.controls![0]);
+    expect(lock.readouts.at(-1)?.map).toMatchObject({ open: "Open" });
   });
 });
 

@@ -2,6 +2,7 @@
 // that every view reads. No state and no cache: every call reads the catalog
 // and the current language afresh, so a language change shows in the next
 // render.
+import { localizeProfile } from "../src/i18n";
 import { builtInSource, type CatalogSource } from "./catalog";
 import type {
   CatalogEntry,
@@ -13,9 +14,6 @@ import type {
   Option,
   Readout,
 } from "./types";
-
-// Placeholder until the translation module lands: English needs no change.
-const localizeProfile = <T>(value: T): T => value;
 
 export function lookupProfile(kind: DeviceKind, type: string): DeviceProfile {
   return localizeProfile(resolveProfile(builtInSource, kind, type));
