@@ -4,15 +4,10 @@ import { describe, expect, test } from "vitest";
 import { iconNames } from "../src/icons";
 import { translationKeys } from "../src/translations";
 import { builtInSource, catalog } from "./catalog";
-import { resolveProfile } from "./resolve";
+import { extendedNames, resolveProfile } from "./resolve";
 import type { CatalogEntry, CatalogTemplate, DeviceKind, Readout } from "./types";
 
 const kinds: DeviceKind[] = ["physical", "infrared"];
-
-function namesOf(node: CatalogTemplate): string[] {
-  if (node.extends === undefined) return [];
-  return typeof node.extends === "string" ? [node.extends] : node.extends;
-}
 
 // A type text that selects the entry, or "" for a fallback.
 function typeOf(entry: CatalogEntry): string {
@@ -106,7 +101,7 @@ describe("catalog data", () => {
       ...allEntries.map(([kind, entry]): [string, CatalogTemplate] => [`${kind} ${entry.id ?? "fallback"}`, entry]),
     ];
     const unknown = nodes.flatMap(([name, node]) =>
-      namesOf(node)
+      extendedNames(node.extends)
         .filter((target) => builtInSource.template(target) === undefined)
         .map((target) => `${name} → ${target}`),
     );
@@ -115,12 +110,12 @@ describe("catalog data", () => {
 
   test.each(Object.keys(catalog.templates))("template %s does not reach itself", (name) => {
     const seen = new Set<string>();
-    const pending = [...namesOf(catalog.templates[name]!)];
+    const pending = [...extendedNames(catalog.templates[name]!.extends)];
     while (pending.length > 0) {
       const next = pending.pop()!;
       if (seen.has(next)) continue;
       seen.add(next);
-      pending.push(...namesOf(catalog.templates[next] ?? {}));
+      pending.push(...extendedNames(catalog.templates[next]?.extends));
     }
     expect(seen.has(name)).toBe(false);
   });

@@ -497,7 +497,7 @@ export const physical: CatalogEntry[] = [
     category: "vacuum",
     icon: "circle-dot",
     extends: "vacuum-advanced",
-    // The K11 family cannot vacuum and mop in one pass.
+    // The K11 family has no combined vacuum-and-mop pass, but mops on its own.
     fieldOverrides: {
       "startClean.action": [
         { label: "Vacuum", value: "sweep" },

@@ -54,7 +54,8 @@ function findEntry(entries: readonly CatalogEntry[], type: string): CatalogEntry
   );
 }
 
-function namesOf(extendsValue: CatalogTemplate["extends"]): readonly string[] {
+// The templates a node extends: one name counts as a list of one.
+export function extendedNames(extendsValue: CatalogTemplate["extends"]): readonly string[] {
   if (extendsValue === undefined || extendsValue === null) return [];
   return typeof extendsValue === "string" ? [extendsValue] : extendsValue;
 }
@@ -69,7 +70,7 @@ function expand(
   controls: Control[],
   readouts: Readout[],
 ): void {
-  for (const name of namesOf(node.extends)) {
+  for (const name of extendedNames(node.extends)) {
     const template = source.template(name);
     if (template === undefined || chain.includes(name)) continue;
     expand(source, template, [...chain, name], controls, readouts);
