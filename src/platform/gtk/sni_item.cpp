@@ -172,8 +172,16 @@ class SniItem {
     GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display));
     gint scale = gdk_window_get_scale_factor(root);
     GdkRectangle at{x / scale, y / scale, 1, 1};
+    // The menu grabs the pointer through its trigger event; the host's call
+    // brings none, so the click it stands for is made up here.
+    GdkEvent* trigger = gdk_event_new(GDK_BUTTON_RELEASE);
+    trigger->button.window = GDK_WINDOW(g_object_ref(root));
+    trigger->button.time = GDK_CURRENT_TIME;
+    trigger->button.button = 3;
+    gdk_event_set_device(trigger, gdk_seat_get_pointer(gdk_display_get_default_seat(display)));
     gtk_menu_popup_at_rect(menu_->gtk_menu(), root, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
-                           nullptr);
+                           trigger);
+    gdk_event_free(trigger);
   }
 
   static void method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,

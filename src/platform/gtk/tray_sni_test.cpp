@@ -9,6 +9,7 @@
 
 #include "desktop-fixture/child_process.h"
 #include "fake-sni-watcher/fake_sni_watcher.h"
+#include "platform/gtk/gtk_test_support.h"
 #include "platform/tray.h"
 
 namespace tovik {
@@ -119,6 +120,12 @@ TEST_F(SniTray, HostCallsBecomeReleasesAtAZeroSizeRectangle) {
     EXPECT_EQ(size->height, 0u);
   }
   EXPECT_TRUE(choices_.empty()) << "an icon click chose a menu item";
+
+  // ContextMenu is how a host without a menu of its own asks for ours.
+  std::vector<testing::ShownMenuItem> shown;
+  EXPECT_TRUE(iterate_until([&] { return !(shown = testing::shown_menu_items()).empty(); }, 5s));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].label, "Quit Tovik");
 }
 
 TEST_F(SniTray, MenuLabelFollowsTheItemAndAClickNamesIt) {
