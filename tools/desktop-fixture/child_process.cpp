@@ -140,6 +140,14 @@ PrivateSessionBus::PrivateSessionBus()
   }
 }
 
+PrivateSessionBus::~PrivateSessionBus() {
+  if (!ok()) return;
+  if (GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+    g_dbus_connection_set_exit_on_close(connection, FALSE);
+    g_object_unref(connection);
+  }
+}
+
 PrivateDisplay::PrivateDisplay()
     : server_({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}) {
   if (auto line = server_.read_line(10s)) {

@@ -67,6 +67,9 @@ void iterate_for(std::chrono::milliseconds duration);
 class PrivateSessionBus {
  public:
   PrivateSessionBus();
+  // GLib ends the process when its session bus closes; here the bus going
+  // away is expected, so that is turned off first.
+  ~PrivateSessionBus();
   bool ok() const { return !address_.empty(); }
   const std::string& address() const { return address_; }
 

@@ -4,7 +4,10 @@
 
 namespace tovik::testing {
 
-FakeSniWatcher::FakeSniWatcher() : process_({TOVIK_FAKE_SNI_WATCHER_PATH}) {
+FakeSniWatcher::FakeSniWatcher(Mode mode)
+    : process_(mode == Mode::refuse_items
+                   ? std::vector<std::string>{TOVIK_FAKE_SNI_WATCHER_PATH, "--refuse-items"}
+                   : std::vector<std::string>{TOVIK_FAKE_SNI_WATCHER_PATH}) {
   auto line = process_.read_line();
   ready_ = line == "ready";
 }

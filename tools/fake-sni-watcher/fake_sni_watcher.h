@@ -25,7 +25,8 @@ struct IconPixmap {
 
 class FakeSniWatcher {
  public:
-  FakeSniWatcher();
+  enum class Mode { accept_items, refuse_items };
+  explicit FakeSniWatcher(Mode mode = Mode::accept_items);
   // True once the tool owns the watcher name.
   bool ready() const { return ready_; }
   // Waits for an item's registration; its "NAME PATH".

@@ -6,6 +6,7 @@
 // Standard output, one line each:
 //   ready                        the watcher name is ours
 //   registered NAME PATH         an item registered (sent unasked)
+//   refused SERVICE              an item was turned away (--refuse-items)
 // Standard input, one command a line, each answered with one line, or
 // "error MESSAGE" when it fails; commands act on the last registered item:
 //   activate X Y                 Activate(x, y)                  -> ok
@@ -15,6 +16,8 @@
 //   icon                         -> icon W H HEX (first IconPixmap entry) or "icon none"
 //   menu                         -> menu, then TAB ID TAB LABEL per top-level item
 //   click ID                     dbusmenu Event(ID, "clicked")   -> ok
+// With --refuse-items every RegisterStatusNotifierItem fails with
+// org.freedesktop.DBus.Error.Failed, as a broken host's would.
 // The program ends when its standard input ends.
 #include <gio/gio.h>
 #include <gio/gunixinputstream.h>
@@ -48,6 +51,7 @@ struct Watcher {
   std::string item_name;  // bus name of the last registered item
   std::string item_path;
   std::string item_service;  // as the item gave it
+  bool refuse_items = false;
 };
 
 void say(const std::string& line) {
@@ -216,6 +220,12 @@ void on_method(GDBusConnection* connection, const gchar* sender, const gchar*, c
   auto& w = *static_cast<Watcher*>(data);
   const char* service = nullptr;
   g_variant_get(parameters, "(&s)", &service);
+  if (std::string(method) == "RegisterStatusNotifierItem" && w.refuse_items) {
+    g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed",
+                                               "items refused");
+    say("refused " + std::string(service));
+    return;
+  }
   if (std::string(method) == "RegisterStatusNotifierItem") {
     // The item names either its bus name (the object then sits at the usual
     // path) or its object path on the caller's connection.
@@ -244,8 +254,9 @@ GVariant* on_property(GDBusConnection*, const gchar*, const gchar*, const gchar*
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   Watcher w;
+  w.refuse_items = argc > 1 && std::string(argv[1]) == "--refuse-items";
   GError* error = nullptr;
   w.connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (w.connection == nullptr) {
