@@ -83,6 +83,7 @@ class SniItem {
  public:
   SniItem(const TrayIconSpec& spec, const RgbaImage* image, GtkTrayMenu* menu, GDBusConnection* connection)
       : id_(spec.id),
+        menu_on_left_click_(spec.menu_on_left_click),
         tooltip_(spec.tooltip),
         on_event_(spec.on_icon_event),
         menu_(menu),
@@ -222,7 +223,8 @@ class SniItem {
       return g_variant_new("(s@a(iiay)ss)", "", g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0),
                            item->tooltip_.c_str(), "");
     }
-    if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
+    // A host opens the menu on a left click of an item that is a menu.
+    if (name == "ItemIsMenu") return g_variant_new_boolean(item->menu_on_left_click_);
     if (name == "Menu")
       return g_variant_new_object_path(item->menu_server_ != nullptr ? item->menu_path_.c_str() : "/");
     return g_variant_new_string("");  // Title and the icon names: none
@@ -242,6 +244,7 @@ class SniItem {
   }
 
   std::string id_;
+  bool menu_on_left_click_;
   std::string tooltip_;
   std::function<void(const TrayEvent&)> on_event_;
   GtkTrayMenu* menu_;

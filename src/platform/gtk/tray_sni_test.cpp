@@ -29,7 +29,7 @@ class SniTray : public ::testing::Test {
     ASSERT_TRUE(watcher_->ready());
   }
 
-  std::shared_ptr<TrayIcon> build(const RgbaImage* image) {
+  std::shared_ptr<TrayIcon> build(const RgbaImage* image, bool menu_on_left_click = false) {
     auto item = create_tray_menu_item("quit", "Quit Tovik");
     EXPECT_TRUE(item.ok());
     quit_item_ = item.value();
@@ -40,7 +40,7 @@ class SniTray : public ::testing::Test {
         .image = image,
         .tooltip = "Tovik",
         .menu = menu.value(),
-        .menu_on_left_click = false,
+        .menu_on_left_click = menu_on_left_click,
         .on_icon_event = [this](const TrayEvent& event) { events_.push_back(event); },
         .on_menu_event = [this](std::string_view id) { choices_.emplace_back(id); },
     });
@@ -76,6 +76,12 @@ TEST_F(SniTray, RegistersAndShowsWhatTheHostReads) {
 
   icon.reset();
   EXPECT_FALSE(watcher_->property("Id")) << "the item outlived its handle";
+}
+
+TEST_F(SniTray, AnItemWithTheMenuOnLeftClickIsAMenuToTheHost) {
+  auto icon = build(nullptr, true);
+  ASSERT_TRUE(watcher_->wait_registered());
+  EXPECT_EQ(watcher_->property("ItemIsMenu"), "true");
 }
 
 TEST_F(SniTray, UnusableImageLeavesTheIconWithoutOne) {

@@ -35,7 +35,10 @@ GdkPixbuf* pixbuf_of(const RgbaImage& image) {
 class XembedIcon {
  public:
   XembedIcon(const TrayIconSpec& spec, const RgbaImage* image, GtkTrayMenu* menu)
-      : on_event_(spec.on_icon_event), menu_(menu), icon_(gtk_status_icon_new()) {
+      : on_event_(spec.on_icon_event),
+        menu_(menu),
+        menu_on_left_click_(spec.menu_on_left_click),
+        icon_(gtk_status_icon_new()) {
     if (image != nullptr) {
       GdkPixbuf* pixbuf = pixbuf_of(*image);
       gtk_status_icon_set_from_pixbuf(icon_, pixbuf);
@@ -88,7 +91,8 @@ class XembedIcon {
   static gboolean on_release(GtkStatusIcon*, GdkEventButton* event, gpointer self) noexcept {
     auto* icon = static_cast<XembedIcon*>(self);
     icon->deliver(TrayEventKind::click, ButtonState::up, event);
-    if (event->button == 3 && icon->menu_ != nullptr) {
+    bool opens_menu = event->button == 3 || (event->button == 1 && icon->menu_on_left_click_);
+    if (opens_menu && icon->menu_ != nullptr) {
       gtk_menu_popup_at_pointer(icon->menu_->gtk_menu(), reinterpret_cast<GdkEvent*>(event));
     }
     return TRUE;
@@ -96,6 +100,7 @@ class XembedIcon {
 
   std::function<void(const TrayEvent&)> on_event_;
   GtkTrayMenu* menu_;
+  bool menu_on_left_click_;
   GtkStatusIcon* icon_;
 };
 
