@@ -46,13 +46,6 @@ constexpr const char* introspection_xml = R"xml(<node>
   </interface>
 </node>)xml";
 
-// Takes the error's message and frees it.
-std::string take_message(GError* error) {
-  std::string message = error->message;
-  g_error_free(error);
-  return message;
-}
-
 // SNI wants each pixel as ARGB32 in network byte order: A, R, G, B.
 GVariant* icon_pixmaps(const RgbaImage* image) {
   GVariantBuilder pixmaps;
@@ -110,7 +103,7 @@ class SniItem {
   SniItem(const SniItem&) = delete;
   SniItem& operator=(const SniItem&) = delete;
 
-  // Null result: no watcher. The item is exported before it registers,
+  // False: no watcher. The item is exported before it registers,
   // since hosts read its properties as soon as the watcher announces it.
   Result<bool> start() {
     if (menu_ != nullptr) {
@@ -119,18 +112,18 @@ class SniItem {
     }
     GError* error = nullptr;
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(introspection_xml, &error);
-    if (node == nullptr) return tray_error(take_message(error));
+    if (node == nullptr) return tray_error("reading the item interface", error);
     static const GDBusInterfaceVTable vtable = {&SniItem::method_call, &SniItem::get_property, nullptr, {}};
     object_id_ = g_dbus_connection_register_object(connection_, item_path, node->interfaces[0], &vtable, this,
                                                    nullptr, &error);
     g_dbus_node_info_unref(node);
-    if (object_id_ == 0) return tray_error(take_message(error));
+    if (object_id_ == 0) return tray_error("exporting the item", error);
 
     GVariant* reply = g_dbus_connection_call_sync(
         connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
         g_variant_new("(su)", bus_name_.c_str(), 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
         G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, &error);
-    if (reply == nullptr) return tray_error(take_message(error));
+    if (reply == nullptr) return tray_error("taking the bus name " + bus_name_, error);
     guint32 outcome = 0;
     g_variant_get(reply, "(u)", &outcome);
     g_variant_unref(reply);
@@ -145,7 +138,7 @@ class SniItem {
         g_error_free(error);
         return false;
       }
-      return tray_error("registering with the StatusNotifierWatcher: " + take_message(error));
+      return tray_error("registering with the StatusNotifierWatcher", error);
     }
     g_variant_unref(reply);
     // A restarted panel brings a new watcher, which knows nothing of us.
