@@ -60,6 +60,8 @@ Result<json> answer_of(const HttpOutcome& outcome) {
     return CommandError{"unauthorized", std::nullopt,
                         "Token or secret was rejected (or the daily limit of 10,000 calls was reached)"};
   }
+  // Most answers are valid already: read them without a copy.
+  if (is_valid_utf8(response.body)) return parse_envelope(response.status, response.body);
   return parse_envelope(response.status, to_valid_utf8(response.body));
 }
 

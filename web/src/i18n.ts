@@ -1,30 +1,31 @@
 // The page's language: lookup with placeholders, plurals, display words of
 // status values, localisation of resolved device profiles, and the choice of
 // the language at start-up and on request.
-import { Translations } from './translations';
+import { inApp, invoke } from "./bridge";
+import { Translations } from "./translations";
 
 /** The languages the page speaks, in the order the language selector lists them. */
 export const Languages = [
-  { code: 'en', name: 'English' },
-  { code: 'es', name: 'Español' },
-  { code: 'ja', name: '日本語' },
+  { code: "en", name: "English" },
+  { code: "es", name: "Español" },
+  { code: "ja", name: "日本語" },
 ] as const;
 
-export type LanguageCode = (typeof Languages)[number]['code'];
+export type LanguageCode = (typeof Languages)[number]["code"];
 
 /** Values for the placeholders of a text, by placeholder name. */
 export type Params = Readonly<Record<string, string | number>>;
 
 // English is the key itself, so only the other languages have a column.
 const columnOf = new Map<string, 1 | 2>([
-  ['es', 1],
-  ['ja', 2],
+  ["es", 1],
+  ["ja", 2],
 ]);
 const rowOf = new Map(Translations.map((row) => [row[0], row]));
 const placeholder = /\{(\w+)\}/g;
-const translatedMembers = new Set(['label', 'onLabel', 'offLabel', 'confirm']);
+const translatedMembers = new Set(["label", "onLabel", "offLabel", "confirm"]);
 
-let current: string = 'en';
+let current: string = "en";
 
 function lookup(key: string): string | undefined {
   const column = columnOf.get(current);
@@ -62,7 +63,7 @@ export function stateWord(word: string): string {
  * when they are shown. In English the very same value comes back.
  */
 export function localizeProfile<T>(value: T): T {
-  return current === 'en' ? value : (localize(value) as T);
+  return current === "en" ? value : (localize(value) as T);
 }
 
 function localize(value: unknown): unknown {
@@ -73,23 +74,23 @@ function localize(value: unknown): unknown {
 }
 
 function localizeMember(name: string, member: unknown): unknown {
-  if (translatedMembers.has(name) && typeof member === 'string') return translate(member);
-  if (name === 'map' && isRecord(member)) {
+  if (translatedMembers.has(name) && typeof member === "string") return translate(member);
+  if (name === "map" && isRecord(member)) {
     return Object.fromEntries(
-      Object.entries(member).map(([status, word]) => [status, typeof word === 'string' ? stateWord(word) : word]),
+      Object.entries(member).map(([status, word]) => [status, typeof word === "string" ? stateWord(word) : word]),
     );
   }
   return localize(member);
 }
 
 function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
+  return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
 /** The language a tag such as "es-419" or "ja_JP.UTF-8" names, else English. */
 export function detectLanguage(tag: string): LanguageCode {
   const primary = tag.toLowerCase().split(/[-_.]/)[0];
-  return Languages.find(({ code }) => code === primary)?.code ?? 'en';
+  return Languages.find(({ code }) => code === primary)?.code ?? "en";
 }
 
 /**
@@ -106,21 +107,14 @@ export interface LanguageChoice {
   readonly language?: string | undefined;
 }
 
-/** The tray menu's texts, as the native side's `label_tray` takes them. */
-export interface TrayLabels {
-  readonly quit: string;
-  readonly open: string;
-}
-
-/** Relabels the tray menu; passed only when the page runs inside the application. */
-export type LabelTray = (labels: TrayLabels) => Promise<unknown>;
-
 /**
- * Sets the language chosen in the preferences, else the system's, and
- * relabels the tray menu in it. The relabel is not waited for; a failure
- * leaves the tray's previous label, which is all the user would lose.
+ * Sets the language chosen in the preferences, else the system's, and inside
+ * the program relabels the tray menu in it. The relabel is not waited for; a
+ * failure leaves the tray's previous label, which is all the user would lose.
  */
-export function applyLanguage(prefs: LanguageChoice, systemLanguageTag: string, labelTray?: LabelTray): void {
+export function applyLanguage(prefs: LanguageChoice, systemLanguageTag: string): void {
   setLanguage(prefs.language ?? detectLanguage(systemLanguageTag));
-  labelTray?.({ quit: translate('Quit Tovik'), open: translate('Open Tovik') }).catch(() => undefined);
+  if (inApp) {
+    invoke("label_tray", { quit: translate("Quit Tovik"), open: translate("Open Tovik") }).catch(() => undefined);
+  }
 }

@@ -50,7 +50,7 @@ import {
   Wind,
   X,
   type IconNode,
-} from 'lucide';
+} from "lucide";
 
 /** An SVG element to build: its tag, its attributes and its children in order. */
 export type SvgNode = readonly [
@@ -59,70 +59,70 @@ export type SvgNode = readonly [
   children?: readonly SvgNode[],
 ];
 
-const svgNamespace = 'http://www.w3.org/2000/svg';
+const svgNamespace = "http://www.w3.org/2000/svg";
 
 /** The root attributes of every icon: an unfilled outline in the text colour on a 24-unit grid. */
 export const iconDefaults = {
   xmlns: svgNamespace,
-  width: '24',
-  height: '24',
-  viewBox: '0 0 24 24',
-  fill: 'none',
-  stroke: 'currentColor',
-  'stroke-width': '2',
-  'stroke-linecap': 'round',
-  'stroke-linejoin': 'round',
+  width: "24",
+  height: "24",
+  viewBox: "0 0 24 24",
+  fill: "none",
+  stroke: "currentColor",
+  "stroke-width": "2",
+  "stroke-linecap": "round",
+  "stroke-linejoin": "round",
 } as const;
 
 const drawings: ReadonlyArray<readonly [name: string, drawing: IconNode]> = [
-  ['activity', Activity],
-  ['air-vent', AirVent],
-  ['bell', Bell],
-  ['blinds', Blinds],
-  ['box', Box],
-  ['cctv', Cctv],
-  ['chevron-down', ChevronDown],
-  ['chevron-left', ChevronLeft],
-  ['chevron-right', ChevronRight],
-  ['chevron-up', ChevronUp],
-  ['circle-dot', CircleDot],
-  ['disc', Disc],
-  ['door-open', DoorOpen],
-  ['droplets', Droplets],
-  ['fan', Fan],
-  ['fast-forward', FastForward],
-  ['flame', Flame],
-  ['heater', Heater],
-  ['keyboard', Keyboard],
-  ['lamp', Lamp],
-  ['lamp-ceiling', LampCeiling],
-  ['lightbulb', Lightbulb],
-  ['lock', Lock],
-  ['pause', Pause],
-  ['play', Play],
-  ['plug', Plug],
-  ['pointer', Pointer],
-  ['power', Power],
-  ['radio-receiver', RadioReceiver],
-  ['refresh-cw', RefreshCw],
-  ['rewind', Rewind],
-  ['router', Router],
-  ['settings', Settings],
-  ['skip-back', SkipBack],
-  ['skip-forward', SkipForward],
-  ['speaker', Speaker],
-  ['square', Square],
-  ['sun', Sun],
-  ['sun-dim', SunDim],
-  ['thermometer', Thermometer],
-  ['toggle-right', ToggleRight],
-  ['tv', Tv],
-  ['volume-1', Volume1],
-  ['volume-2', Volume2],
-  ['volume-x', VolumeX],
-  ['warehouse', Warehouse],
-  ['wind', Wind],
-  ['x', X],
+  ["activity", Activity],
+  ["air-vent", AirVent],
+  ["bell", Bell],
+  ["blinds", Blinds],
+  ["box", Box],
+  ["cctv", Cctv],
+  ["chevron-down", ChevronDown],
+  ["chevron-left", ChevronLeft],
+  ["chevron-right", ChevronRight],
+  ["chevron-up", ChevronUp],
+  ["circle-dot", CircleDot],
+  ["disc", Disc],
+  ["door-open", DoorOpen],
+  ["droplets", Droplets],
+  ["fan", Fan],
+  ["fast-forward", FastForward],
+  ["flame", Flame],
+  ["heater", Heater],
+  ["keyboard", Keyboard],
+  ["lamp", Lamp],
+  ["lamp-ceiling", LampCeiling],
+  ["lightbulb", Lightbulb],
+  ["lock", Lock],
+  ["pause", Pause],
+  ["play", Play],
+  ["plug", Plug],
+  ["pointer", Pointer],
+  ["power", Power],
+  ["radio-receiver", RadioReceiver],
+  ["refresh-cw", RefreshCw],
+  ["rewind", Rewind],
+  ["router", Router],
+  ["settings", Settings],
+  ["skip-back", SkipBack],
+  ["skip-forward", SkipForward],
+  ["speaker", Speaker],
+  ["square", Square],
+  ["sun", Sun],
+  ["sun-dim", SunDim],
+  ["thermometer", Thermometer],
+  ["toggle-right", ToggleRight],
+  ["tv", Tv],
+  ["volume-1", Volume1],
+  ["volume-2", Volume2],
+  ["volume-x", VolumeX],
+  ["warehouse", Warehouse],
+  ["wind", Wind],
+  ["x", X],
 ];
 
 /** The names callers may use, in kebab case; the catalog's checks read them. */
@@ -135,19 +135,22 @@ export const iconNames: readonly string[] = drawings.map(([name]) => name);
  */
 export function iconKey(name: string): string {
   return name
-    .split('-')
+    .split("-")
     .map((piece) => piece.charAt(0).toUpperCase() + piece.slice(1))
-    .join('');
+    .join("");
 }
 
 /** The drawings by key. A Map, so that no name can reach an inherited member. */
-export const IconSet: ReadonlyMap<string, IconNode> = new Map(drawings.map(([name, drawing]) => [iconKey(name), drawing]));
+export const IconSet: ReadonlyMap<string, IconNode> = new Map(
+  drawings.map(([name, drawing]) => [iconKey(name), drawing]),
+);
 
 /** The element tree of an icon at `size` px; a name the set lacks draws the box. */
 export function iconNode(name: string, size = 16): SvgNode {
   const drawing = IconSet.get(iconKey(name)) ?? Box;
-  const attributes = { ...iconDefaults, width: String(size), height: String(size), 'stroke-width': '2', 'aria-hidden': 'true' };
-  return ['svg', attributes, drawing];
+  const px = String(size);
+  const attributes = { ...iconDefaults, width: px, height: px, "stroke-width": "2", "aria-hidden": "true" };
+  return ["svg", attributes, drawing];
 }
 
 /** A new SVG element of the named icon, `size` px wide and high. */

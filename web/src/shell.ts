@@ -23,12 +23,19 @@ export async function openLink(url: string): Promise<void> {
   await opener.openUrl(url);
 }
 
+// Outside the program there is no start at login to ask about or change.
+async function autostartBinding() {
+  if (!inApp) {
+    throw new Error("start at login needs the Tovik shell");
+  }
+  return import("./bindings/autostart");
+}
+
 export async function startsAtLogin(): Promise<boolean> {
-  const autostart = await import("./bindings/autostart");
-  return autostart.isEnabled();
+  return (await autostartBinding()).isEnabled();
 }
 
 export async function setStartAtLogin(enabled: boolean): Promise<void> {
-  const autostart = await import("./bindings/autostart");
+  const autostart = await autostartBinding();
   await (enabled ? autostart.enable() : autostart.disable());
 }

@@ -1,7 +1,7 @@
 // The translation table of the page: every fixed text in English, Spanish and
 // Japanese. The English text is the row's key, so code and data stay in English
 // and a lookup happens only when another language is shown.
-import table from './translations.json';
+import table from "./translations.json";
 
 /** One row of the table: the English key, then its Spanish and Japanese texts. */
 export type TranslationRow = readonly [en: string, es: string, ja: string];

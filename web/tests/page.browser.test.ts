@@ -176,6 +176,7 @@ describe("the built page in Chromium", () => {
     const [tab] = await Promise.all([page.waitForEvent("popup"), callPage(page, "openLink", `${origin}/about`)]);
     expect(tab.url()).toBe(`${origin}/about`);
     await tab.close();
+    await expect(callPage(page, "startsAtLogin")).rejects.toThrow(/needs the Tovik shell/);
     for (const binding of ["window", "opener", "autostart"]) {
       expect(bindingLoads(requested, binding)).toBe(0);
     }
