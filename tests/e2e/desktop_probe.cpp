@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -30,6 +31,20 @@ ScratchHome::~ScratchHome() {
 std::vector<std::string> ScratchHome::environment() const {
   return {"XDG_DATA_HOME=" + (root_ / "data").string(), "XDG_CACHE_HOME=" + (root_ / "cache").string(),
           "XDG_CONFIG_HOME=" + (root_ / "config").string()};
+}
+
+fs::path ScratchHome::install_recording_browser() const {
+  fs::path record = root_ / "opened.txt";
+  fs::create_directories(root_ / "data" / "applications");
+  fs::create_directories(root_ / "config");
+  std::ofstream(root_ / "data" / "applications" / "tovik-test-browser.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Recording browser\nNoDisplay=true\n"
+      << "MimeType=x-scheme-handler/https;x-scheme-handler/http;\n"
+      << "Exec=sh -c 'echo \"$1\" >> " << record.string() << "' sh %u\n";
+  std::ofstream(root_ / "config" / "mimeapps.list")
+      << "[Default Applications]\nx-scheme-handler/https=tovik-test-browser.desktop\n"
+      << "x-scheme-handler/http=tovik-test-browser.desktop\n";
+  return record;
 }
 
 std::string command_output(const std::string& command) {

@@ -23,6 +23,9 @@ class ScratchHome {
   ScratchHome& operator=(const ScratchHome&) = delete;
   // XDG_DATA_HOME, XDG_CACHE_HOME and XDG_CONFIG_HOME under it.
   std::vector<std::string> environment() const;
+  // Makes a stand-in web browser the default for https addresses: it
+  // appends each address it is asked to open to the returned file.
+  std::filesystem::path install_recording_browser() const;
 
  private:
   std::filesystem::path root_;

@@ -6,6 +6,8 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -148,6 +150,7 @@ class Probe : public Program {
 };
 
 TEST_F(Probe, ThePageReachesTheCommandsAndNothingElse) {
+  std::filesystem::path opened = home_.install_recording_browser();
   auto probe = start_probe();
   ASSERT_TRUE(registered_);
   std::map<std::string, std::string> seen = reports(*probe);
@@ -169,6 +172,29 @@ TEST_F(Probe, ThePageReachesTheCommandsAndNothingElse) {
   EXPECT_EQ(seen["foreign-script"], "refused");
   EXPECT_EQ(seen["violations"], "connect-src,script-src-elem");
   EXPECT_EQ(listener_.connections(), 0);
+
+  // The link opener opens https addresses in the default browser, asked
+  // through the bridge or by a link that would open a new window.
+  EXPECT_EQ(seen["opener"], "resolved null");
+  ASSERT_TRUE(watcher_.activate(click_x, click_y));
+  std::optional<XWindow> shown = wait_window(probe->pid(), true);
+  ASSERT_TRUE(shown && shown->viewable);
+  command_output("xdotool mousemove " + std::to_string(shown->x + 170) + " " +
+                 std::to_string(shown->y + 280) + " click 1");
+  auto opened_lines = [&] {
+    std::ifstream in(opened);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  EXPECT_TRUE(iterate_until(
+      [&] {
+        return opened_lines() == std::vector<std::string>{"https://tovik-test.invalid/bridge",
+                                                          "https://tovik-test.invalid/new-window"};
+      },
+      10s))
+      << ::testing::PrintToString(opened_lines());
 
   // label_tray relabels the menu's one item, which still ends the program.
   EXPECT_EQ(seen["label"], "resolved null");

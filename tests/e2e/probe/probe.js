@@ -45,6 +45,16 @@ async function main() {
   await report(`violations ${[...new Set(violations)].sort().join(",")}`);
 
   await report(`label ${await outcome(bridge.invoke("label_tray", { open: "Open", quit: `Quit probe ${runs}` }))}`);
+  // Both reach the link opener; the test's stand-in browser records them.
+  // The link covers the whole window, so that the test's click lands on it.
+  await report(`opener ${await outcome(bridge.invoke("opener|open_url", { url: "https://tovik-test.invalid/bridge" }))}`);
+  const link = document.createElement("a");
+  link.href = "https://tovik-test.invalid/new-window";
+  link.target = "_blank";
+  link.textContent = "new window";
+  link.style.cssText = "position:fixed;inset:0;display:block";
+  document.body.append(link);
+
   await report("ready");
   // The test restarts the program once; the second run ends itself.
   if (runs === 2) await report(`quit ${await outcome(bridge.invoke("quit_app"))}`);
