@@ -28,6 +28,17 @@ using namespace std::chrono_literals;
 constexpr int click_x = 1700, click_y = 1070;
 constexpr int expected_x = 1700 - 170, expected_y = 1070 - 560 - 6;
 
+// The program's storage in the scratch home, its SwitchBot client pointed at
+// the substitute cloud.
+std::vector<std::string> program_environment(const ScratchHome& home, const SubstituteCloud& cloud) {
+  std::vector<std::string> env = home.environment();
+  std::string host = cloud.host_url();
+  if (host.ends_with('/')) host.pop_back();
+  env.push_back("TOVIK_TEST_CLOUD_URL=" + host);
+  env.push_back("TOVIK_TEST_CLOUD_CA=" + cloud.ca_file());
+  return env;
+}
+
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,11 +47,7 @@ class Program : public ::testing::Test {
   }
 
   std::unique_ptr<ChildProcess> start(const std::string& program, std::vector<std::string> extra = {}) {
-    std::vector<std::string> env = home_.environment();
-    std::string host = cloud_.host_url();
-    if (host.ends_with('/')) host.pop_back();
-    env.push_back("TOVIK_TEST_CLOUD_URL=" + host);
-    env.push_back("TOVIK_TEST_CLOUD_CA=" + cloud_.ca_file());
+    std::vector<std::string> env = program_environment(home_, cloud_);
     env.insert(env.end(), extra.begin(), extra.end());
     auto child = std::make_unique<ChildProcess>(std::vector<std::string>{program}, env);
     registered_ = watcher_.wait_registered(20s).has_value();
@@ -236,12 +243,7 @@ TEST(ProgramWithoutWatcher, FallsBackToAnXEmbedIconThatTogglesThePopup) {
   iterate_for(500ms);
   SubstituteCloud cloud;
   ScratchHome home;
-  std::vector<std::string> env = home.environment();
-  std::string host = cloud.host_url();
-  if (host.ends_with('/')) host.pop_back();
-  env.push_back("TOVIK_TEST_CLOUD_URL=" + host);
-  env.push_back("TOVIK_TEST_CLOUD_CA=" + cloud.ca_file());
-  ChildProcess tovik({TOVIK_PROGRAM}, env);
+  ChildProcess tovik({TOVIK_PROGRAM}, program_environment(home, cloud));
 
   // The icon is the program's one mapped window other than the popup.
   XWindow icon;
@@ -279,6 +281,19 @@ TEST(ProgramWithoutWatcher, FallsBackToAnXEmbedIconThatTogglesThePopup) {
 
   command_output("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1");
   EXPECT_TRUE(iterate_until([&] { return !program_window(tovik.pid())->viewable; }, 10s));
+}
+
+// The program never runs without its tray icon: a host that turns the item
+// away ends it at start-up.
+TEST(ProgramWithRefusingWatcher, EndsAtStartUpWhenTheTrayIconCannotBeMade) {
+  PrivateSessionBus bus;
+  ASSERT_TRUE(bus.ok());
+  FakeSniWatcher watcher(FakeSniWatcher::Mode::refuse_items);
+  ASSERT_TRUE(watcher.ready());
+  SubstituteCloud cloud;
+  ScratchHome home;
+  ChildProcess tovik({TOVIK_PROGRAM}, program_environment(home, cloud));
+  EXPECT_EQ(tovik.wait_exit(20s), 1);
 }
 
 }  // namespace
