@@ -134,6 +134,19 @@ TEST_F(Program, ThePopupHidesWhenAnotherWindowTakesTheFocus) {
   gtk_widget_destroy(other);
 }
 
+// The real page hides its own window on Escape, through its binding module
+// and the shell's one window operation.
+TEST_F(Program, ThePageHidesItsWindowOnEscape) {
+  auto tovik = start(TOVIK_PROGRAM);
+  ASSERT_TRUE(registered_);
+  ASSERT_TRUE(watcher_.activate(click_x, click_y));
+  std::optional<XWindow> shown = wait_window(tovik->pid(), true);
+  ASSERT_TRUE(shown && shown->viewable);
+  iterate_for(300ms);
+  command_output("xdotool key Escape");  // to the focused window, as a user would
+  EXPECT_FALSE(wait_window(tovik->pid(), false)->viewable);
+}
+
 class Probe : public Program {
  protected:
   std::unique_ptr<ChildProcess> start_probe() {
