@@ -1,0 +1,178 @@
+// Runs against the real Secret Service of the test session (gnome-keyring,
+// unlocked). Each test uses an account of its own, so tests may run in
+// parallel and never touch the program's own item.
+#include "platform/credential_store.h"
+
+#include <gtest/gtest.h>
+#include <libsecret/secret.h>
+
+#include <string>
+
+namespace tovik {
+namespace {
+
+constexpr std::string_view service = "app.tovik.desktop";
+
+class CredentialStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    account_ =
+        std::string("facility-test-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    auto opened = system_credential_store().open_entry(service, account_);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<CredentialEntry>>(opened));
+    entry_ = std::move(std::get<std::unique_ptr<CredentialEntry>>(opened));
+  }
+  void TearDown() override {
+    if (entry_) (void)entry_->delete_password();
+  }
+
+  std::string account_;
+  std::unique_ptr<CredentialEntry> entry_;
+};
+
+// The item as other programs see it, found through the keyring's default
+// collection by its attributes.
+struct FoundItem {
+  std::string label;
+  std::string schema;
+};
+
+std::optional<FoundItem> find_in_default_collection(std::string_view account) {
+  GError* error = nullptr;
+  SecretService* secret_service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+  EXPECT_EQ(error, nullptr);
+  SecretCollection* collection = secret_collection_for_alias_sync(
+      secret_service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_LOAD_ITEMS, nullptr, &error);
+  EXPECT_EQ(error, nullptr);
+  std::optional<FoundItem> found;
+  GList* items = collection != nullptr ? secret_collection_get_items(collection) : nullptr;
+  for (GList* at = items; at != nullptr; at = at->next) {
+    auto* item = SECRET_ITEM(at->data);
+    GHashTable* attributes = secret_item_get_attributes(item);
+    auto attribute = [&](const char* name) {
+      auto* value = static_cast<const char*>(g_hash_table_lookup(attributes, name));
+      return std::string(value != nullptr ? value : "");
+    };
+    if (attribute("service") == service && attribute("account") == account) {
+      gchar* label = secret_item_get_label(item);
+      found = FoundItem{label, attribute("xdg:schema")};
+      g_free(label);
+    }
+    g_hash_table_unref(attributes);
+  }
+  g_list_free_full(items, g_object_unref);
+  if (collection != nullptr) g_object_unref(collection);
+  g_object_unref(secret_service);
+  return found;
+}
+
+TEST_F(CredentialStoreTest, WritesReplacesReadsAndDeletesOneItem) {
+  EXPECT_TRUE(std::holds_alternative<StoreNoEntry>(entry_->read_password()));
+  EXPECT_TRUE(std::holds_alternative<StoreNoEntry>(entry_->delete_password()));
+
+  ASSERT_TRUE(std::holds_alternative<StoreOk>(entry_->write_password(R"({"token":"a","secret":"b"})")));
+  ASSERT_TRUE(std::holds_alternative<StoreOk>(entry_->write_password("second \xC3\xA9 text")));
+  auto read = entry_->read_password();
+  ASSERT_TRUE(std::holds_alternative<std::string>(read));
+  EXPECT_EQ(std::get<std::string>(read), "second \xC3\xA9 text");
+
+  auto item = find_in_default_collection(account_);
+  ASSERT_TRUE(item.has_value()) << "not in the default collection under service and account";
+  EXPECT_EQ(item->schema, "app.tovik.desktop");
+  EXPECT_NE(item->label.find("Tovik"), std::string::npos) << item->label;
+  EXPECT_NE(item->label.find(account_), std::string::npos) << item->label;
+
+  EXPECT_TRUE(std::holds_alternative<StoreOk>(entry_->delete_password()));
+  EXPECT_TRUE(std::holds_alternative<StoreNoEntry>(entry_->read_password()));
+  EXPECT_FALSE(find_in_default_collection(account_).has_value());
+}
+
+TEST_F(CredentialStoreTest, EntriesOfOtherAccountsAreSeparate) {
+  auto other = std::get<std::unique_ptr<CredentialEntry>>(
+      system_credential_store().open_entry(service, account_ + "-other"));
+  ASSERT_TRUE(std::holds_alternative<StoreOk>(entry_->write_password("mine")));
+  ASSERT_TRUE(std::holds_alternative<StoreOk>(other->write_password("theirs")));
+  ASSERT_TRUE(std::holds_alternative<StoreOk>(other->delete_password()));
+  auto read = entry_->read_password();
+  ASSERT_TRUE(std::holds_alternative<std::string>(read));
+  EXPECT_EQ(std::get<std::string>(read), "mine");
+}
+
+std::string repeat(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// The limit counts UTF-16 code units, not bytes or code points.
+TEST_F(CredentialStoreTest, WriteLimitIsCountedInUtf16CodeUnits) {
+  const std::string kept = "kept";
+  struct Case {
+    std::string name;
+    std::string text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"1280 ASCII", std::string(1280, 'x'), true},
+      {"1281 ASCII", std::string(1281, 'x'), false},
+      {"1280 two-byte characters (2560 bytes)", repeat("\xC3\xA9", 1280), true},
+      {"640 characters outside the BMP (surrogate pairs)", repeat("\xF0\x9F\x98\x80", 640), true},
+      {"641 characters outside the BMP", repeat("\xF0\x9F\x98\x80", 641), false},
+      {"1279 ASCII and one surrogate pair", std::string(1279, 'x') + "\xF0\x9F\x98\x80", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(std::holds_alternative<StoreOk>(entry_->write_password(kept)));
+    auto written = entry_->write_password(c.text);
+    auto read = entry_->read_password();
+    ASSERT_TRUE(std::holds_alternative<std::string>(read));
+    if (c.accepted) {
+      EXPECT_TRUE(std::holds_alternative<StoreOk>(written));
+      EXPECT_TRUE(std::get<std::string>(read) == c.text);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<StoreFailure>(written));
+      EXPECT_EQ(std::get<StoreFailure>(written).kind, StoreFailure::Kind::too_long);
+      EXPECT_FALSE(std::get<StoreFailure>(written).description.empty());
+      EXPECT_EQ(std::get<std::string>(read), kept) << "a refused write must leave the item as it was";
+    }
+  }
+}
+
+TEST_F(CredentialStoreTest, RefusesToWriteTextThatIsNotUtf8) {
+  auto written = entry_->write_password("bad \xC0\xAF byte");
+  ASSERT_TRUE(std::holds_alternative<StoreFailure>(written));
+  EXPECT_EQ(std::get<StoreFailure>(written).kind, StoreFailure::Kind::undecodable);
+  EXPECT_TRUE(std::holds_alternative<StoreNoEntry>(entry_->read_password()));
+}
+
+// Another program may put bytes that are not text under our attributes; that
+// is a failure of its own kind, never a missing entry.
+TEST_F(CredentialStoreTest, ItemHoldingNonTextReadsAsUndecodable) {
+  static const SecretSchema schema = {"app.tovik.desktop",
+                                      SECRET_SCHEMA_NONE,
+                                      {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                      0,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
+  const char bytes[] = {'{', '\xFF', '\xFE', '}'};
+  SecretValue* value = secret_value_new(bytes, sizeof bytes, "application/octet-stream");
+  GError* error = nullptr;
+  ASSERT_TRUE(secret_password_store_binary_sync(&schema, SECRET_COLLECTION_DEFAULT, "binary", value, nullptr,
+                                                &error, "service", std::string(service).c_str(), "account",
+                                                account_.c_str(), nullptr));
+  secret_value_unref(value);
+
+  auto read = entry_->read_password();
+  ASSERT_TRUE(std::holds_alternative<StoreFailure>(read));
+  EXPECT_EQ(std::get<StoreFailure>(read).kind, StoreFailure::Kind::undecodable);
+}
+
+}  // namespace
+}  // namespace tovik
