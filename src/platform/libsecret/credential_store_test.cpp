@@ -30,39 +30,52 @@ class CredentialStoreTest : public ::testing::Test {
   std::unique_ptr<CredentialEntry> entry_;
 };
 
-// The item as other programs see it, found through the keyring's default
-// collection by its attributes.
+// The item as other programs see it: searched by its attributes alone, and
+// expected to live in the keyring's default collection.
 struct FoundItem {
   std::string label;
   std::string schema;
+  bool in_default_collection;
 };
 
-std::optional<FoundItem> find_in_default_collection(std::string_view account) {
+std::string error_text(const GError* error) { return error != nullptr ? error->message : ""; }
+
+std::optional<FoundItem> find_item(std::string_view account) {
   GError* error = nullptr;
   SecretService* secret_service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
-  EXPECT_EQ(error, nullptr);
-  SecretCollection* collection = secret_collection_for_alias_sync(
-      secret_service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_LOAD_ITEMS, nullptr, &error);
-  EXPECT_EQ(error, nullptr);
+  EXPECT_EQ(error, nullptr) << error_text(error);
+  SecretCollection* collection = secret_collection_for_alias_sync(secret_service, SECRET_COLLECTION_DEFAULT,
+                                                                  SECRET_COLLECTION_NONE, nullptr, &error);
+  EXPECT_EQ(error, nullptr) << error_text(error);
+  const std::string collection_path =
+      collection != nullptr ? g_dbus_proxy_get_object_path(G_DBUS_PROXY(collection)) : "?";
+
+  const std::string service_value(service);
+  const std::string account_value(account);
+  GHashTable* wanted = g_hash_table_new(g_str_hash, g_str_equal);
+  g_hash_table_insert(wanted, const_cast<char*>("service"), const_cast<char*>(service_value.c_str()));
+  g_hash_table_insert(wanted, const_cast<char*>("account"), const_cast<char*>(account_value.c_str()));
+  GList* items =
+      secret_service_search_sync(secret_service, nullptr, wanted, SECRET_SEARCH_ALL, nullptr, &error);
+  EXPECT_EQ(error, nullptr) << error_text(error);
+  g_hash_table_unref(wanted);
+
   std::optional<FoundItem> found;
-  GList* items = collection != nullptr ? secret_collection_get_items(collection) : nullptr;
-  for (GList* at = items; at != nullptr; at = at->next) {
-    auto* item = SECRET_ITEM(at->data);
+  if (items != nullptr) {
+    EXPECT_EQ(g_list_length(items), 1u) << "one item per entry";
+    auto* item = SECRET_ITEM(items->data);
+    gchar* label = secret_item_get_label(item);
     GHashTable* attributes = secret_item_get_attributes(item);
-    auto attribute = [&](const char* name) {
-      auto* value = static_cast<const char*>(g_hash_table_lookup(attributes, name));
-      return std::string(value != nullptr ? value : "");
-    };
-    if (attribute("service") == service && attribute("account") == account) {
-      gchar* label = secret_item_get_label(item);
-      found = FoundItem{label, attribute("xdg:schema")};
-      g_free(label);
-    }
+    const auto* schema = static_cast<const char*>(g_hash_table_lookup(attributes, "xdg:schema"));
+    const std::string item_path = g_dbus_proxy_get_object_path(G_DBUS_PROXY(item));
+    found = FoundItem{label, schema != nullptr ? schema : "", item_path.starts_with(collection_path + "/")};
     g_hash_table_unref(attributes);
+    g_free(label);
   }
   g_list_free_full(items, g_object_unref);
   if (collection != nullptr) g_object_unref(collection);
   g_object_unref(secret_service);
+  g_clear_error(&error);
   return found;
 }
 
@@ -76,15 +89,16 @@ TEST_F(CredentialStoreTest, WritesReplacesReadsAndDeletesOneItem) {
   ASSERT_TRUE(std::holds_alternative<std::string>(read));
   EXPECT_EQ(std::get<std::string>(read), "second \xC3\xA9 text");
 
-  auto item = find_in_default_collection(account_);
-  ASSERT_TRUE(item.has_value()) << "not in the default collection under service and account";
+  auto item = find_item(account_);
+  ASSERT_TRUE(item.has_value()) << "no item with the service and account attributes";
+  EXPECT_TRUE(item->in_default_collection);
   EXPECT_EQ(item->schema, "app.tovik.desktop");
   EXPECT_NE(item->label.find("Tovik"), std::string::npos) << item->label;
   EXPECT_NE(item->label.find(account_), std::string::npos) << item->label;
 
   EXPECT_TRUE(std::holds_alternative<StoreOk>(entry_->delete_password()));
   EXPECT_TRUE(std::holds_alternative<StoreNoEntry>(entry_->read_password()));
-  EXPECT_FALSE(find_in_default_collection(account_).has_value());
+  EXPECT_FALSE(find_item(account_).has_value());
 }
 
 TEST_F(CredentialStoreTest, EntriesOfOtherAccountsAreSeparate) {
