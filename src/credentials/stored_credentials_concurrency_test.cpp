@@ -26,6 +26,7 @@ TEST(StoredCredentialsConcurrencyTest, LoadsAndClearsFromManyThreadsSeeWholePair
   std::atomic<int> wrong_pairs = 0;
 
   std::vector<std::thread> workers;
+  workers.reserve(threads);
   for (int t = 0; t < threads; ++t) {
     workers.emplace_back([&, t] {
       for (int round = 0; round < rounds; ++round) {

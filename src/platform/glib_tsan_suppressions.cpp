@@ -4,7 +4,8 @@
 // see; it would report races inside them (in GLib's slice allocator, say)
 // that are not races. Accesses made from the program's own code are still
 // checked.
-extern "C" const char* __tsan_default_suppressions() {
+// The name is the hook ThreadSanitizer looks for.
+extern "C" const char* __tsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
   return "called_from_lib:libglib-2.0.so.0\n"
          "called_from_lib:libgobject-2.0.so.0\n"
          "called_from_lib:libgio-2.0.so.0\n"

@@ -11,27 +11,31 @@ bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 std::optional<CodePoint> decode_utf8_at(std::string_view text, std::size_t at) {
   if (at >= text.size()) return std::nullopt;
   const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length;
-  char32_t value;
-  char32_t smallest;
   if (lead < 0x80) return CodePoint{lead, 1};
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, value = lead & 0x1F, smallest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, value = lead & 0x0F, smallest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, value = lead & 0x07, smallest = 0x10000;
-  } else {
-    return std::nullopt;
+
+  // The lead byte's high bits give the length; the smallest value of each
+  // length rules out overlong forms.
+  struct Form {
+    unsigned char mask;
+    unsigned char bits;
+    std::size_t length;
+    char32_t smallest;
+  };
+  static constexpr Form forms[] = {{0xE0, 0xC0, 2, 0x80}, {0xF0, 0xE0, 3, 0x800}, {0xF8, 0xF0, 4, 0x10000}};
+  for (const Form& form : forms) {
+    if ((lead & form.mask) != form.bits) continue;
+    if (text.size() - at < form.length) return std::nullopt;
+    char32_t value = lead & static_cast<unsigned char>(~form.mask);
+    for (std::size_t i = 1; i < form.length; ++i) {
+      const auto byte = static_cast<unsigned char>(text[at + i]);
+      if (!is_continuation(byte)) return std::nullopt;
+      value = (value << 6) | (byte & 0x3F);
+    }
+    if (value < form.smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+      return std::nullopt;
+    return CodePoint{value, form.length};
   }
-  if (text.size() - at < length) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(text[at + i]);
-    if (!is_continuation(byte)) return std::nullopt;
-    value = (value << 6) | (byte & 0x3F);
-  }
-  if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
-  return CodePoint{value, length};
+  return std::nullopt;
 }
 
 std::optional<CodePoint> decode_utf8_before(std::string_view text, std::size_t end) {
