@@ -1,9 +1,12 @@
 // Several threads load and clear the credentials at once, through the
 // process-wide cache and the real keyring, as the event loop and the task
 // threads do. Run under ThreadSanitizer too.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,8 +25,13 @@ TEST(StoredCredentialsConcurrencyTest, LoadsAndClearsFromManyThreadsSeeWholePair
   const Credentials pair{"tok", "sec"};
   constexpr int threads = 6;
   constexpr int rounds = 25;
-  std::atomic<int> failures = 0;
   std::atomic<int> wrong_pairs = 0;
+  std::mutex failures_mutex;
+  std::vector<std::string> failures;  // store descriptions: never the secret
+  auto failed = [&](std::string description) {
+    std::lock_guard lock(failures_mutex);
+    failures.push_back(std::move(description));
+  };
 
   std::vector<std::thread> workers;
   workers.reserve(threads);
@@ -31,13 +39,15 @@ TEST(StoredCredentialsConcurrencyTest, LoadsAndClearsFromManyThreadsSeeWholePair
     workers.emplace_back([&, t] {
       for (int round = 0; round < rounds; ++round) {
         if (t == 0 && round % 5 == 0) {
-          if (!clear_credentials().ok()) ++failures;
+          auto cleared = clear_credentials();
+          if (!cleared.ok()) failed(cleared.error().message);
         } else if (t == 1 && round % 5 == 2) {
-          if (!std::holds_alternative<StoreOk>(real_entry()->write_password(R"(["tok","sec"])"))) ++failures;
+          auto written = real_entry()->write_password(R"(["tok","sec"])");
+          if (auto* failure = std::get_if<StoreFailure>(&written)) failed(failure->description);
         } else {
           auto loaded = load_credentials();
           if (!loaded.ok()) {
-            ++failures;
+            failed(loaded.error().message);
           } else if (loaded.value() && !(*loaded.value() == pair)) {
             ++wrong_pairs;
           }
@@ -46,7 +56,7 @@ TEST(StoredCredentialsConcurrencyTest, LoadsAndClearsFromManyThreadsSeeWholePair
     });
   }
   for (auto& worker : workers) worker.join();
-  EXPECT_EQ(failures, 0);
+  EXPECT_THAT(failures, ::testing::IsEmpty());
   EXPECT_EQ(wrong_pairs, 0);
 
   ASSERT_TRUE(clear_credentials().ok());
