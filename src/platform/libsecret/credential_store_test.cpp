@@ -4,6 +4,9 @@
 #include "platform/credential_store.h"
 
 #include <gtest/gtest.h>
+
+// For opening a collection by its path, in the locked-keyring test only.
+#define SECRET_API_SUBJECT_TO_CHANGE
 #include <libsecret/secret.h>
 
 #include <string>
@@ -12,6 +15,22 @@ namespace tovik {
 namespace {
 
 constexpr std::string_view service = "app.tovik.desktop";
+
+// The program's schema, written out here to put items in the keyring the way
+// other programs could.
+const SecretSchema tovik_schema = {"app.tovik.desktop",
+                                   SECRET_SCHEMA_NONE,
+                                   {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                    {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                    {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                   0,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr};
 
 class CredentialStoreTest : public ::testing::Test {
  protected:
@@ -162,30 +181,95 @@ TEST_F(CredentialStoreTest, RefusesToWriteTextThatIsNotUtf8) {
 // Another program may put bytes that are not text under our attributes; that
 // is a failure of its own kind, never a missing entry.
 TEST_F(CredentialStoreTest, ItemHoldingNonTextReadsAsUndecodable) {
-  static const SecretSchema schema = {"app.tovik.desktop",
-                                      SECRET_SCHEMA_NONE,
-                                      {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                       {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                      0,
-                                      nullptr,
-                                      nullptr,
-                                      nullptr,
-                                      nullptr,
-                                      nullptr,
-                                      nullptr,
-                                      nullptr};
   const char bytes[] = {'{', '\xFF', '\xFE', '}'};
   SecretValue* value = secret_value_new(bytes, sizeof bytes, "application/octet-stream");
   GError* error = nullptr;
-  ASSERT_TRUE(secret_password_store_binary_sync(&schema, SECRET_COLLECTION_DEFAULT, "binary", value, nullptr,
-                                                &error, "service", std::string(service).c_str(), "account",
-                                                account_.c_str(), nullptr));
+  ASSERT_TRUE(secret_password_store_binary_sync(&tovik_schema, SECRET_COLLECTION_DEFAULT, "binary", value,
+                                                nullptr, &error, "service", std::string(service).c_str(),
+                                                "account", account_.c_str(), nullptr));
   secret_value_unref(value);
 
   auto read = entry_->read_password();
   ASSERT_TRUE(std::holds_alternative<StoreFailure>(read));
   EXPECT_EQ(std::get<StoreFailure>(read).kind, StoreFailure::Kind::undecodable);
+}
+
+// A collection of its own, made through GNOME Keyring's interface for
+// password-less set-up so that no prompt is needed, holding this test's item
+// and then locked. The default collection, which other tests use, stays
+// unlocked.
+std::string create_locked_collection_with_item(std::string_view account) {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  EXPECT_EQ(error, nullptr) << error_text(error);
+  constexpr const char* secrets = "org.freedesktop.secrets";
+  constexpr const char* root = "/org/freedesktop/secrets";
+  GVariant* opened =
+      g_dbus_connection_call_sync(bus, secrets, root, "org.freedesktop.Secret.Service", "OpenSession",
+                                  g_variant_new("(sv)", "plain", g_variant_new_string("")), nullptr,
+                                  G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+  EXPECT_EQ(error, nullptr) << error_text(error);
+  const gchar* session = nullptr;
+  g_variant_get(opened, "(v&o)", nullptr, &session);
+
+  GVariantBuilder properties;
+  g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&properties, "{sv}", "org.freedesktop.Secret.Collection.Label",
+                        g_variant_new_string("tovik locked test"));
+  auto bytes = [](std::string_view text) {
+    return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, text.data(), text.size(), 1);
+  };
+  GVariant* created = g_dbus_connection_call_sync(
+      bus, secrets, root, "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
+      "CreateWithMasterPassword",
+      g_variant_new("(a{sv}(o@ay@ays))", &properties, session, bytes(""), bytes("pw"), "text/plain"), nullptr,
+      G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+  EXPECT_EQ(error, nullptr) << error_text(error);
+  const gchar* collection_path = nullptr;
+  g_variant_get(created, "(&o)", &collection_path);
+  const std::string path = collection_path != nullptr ? collection_path : "";
+
+  SecretService* secret_service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+  SecretCollection* collection = secret_collection_new_for_dbus_path_sync(
+      secret_service, path.c_str(), SECRET_COLLECTION_NONE, nullptr, &error);
+  EXPECT_EQ(error, nullptr) << error_text(error);
+  GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+  const std::string service_value(service);
+  const std::string account_value(account);
+  g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(service_value.c_str()));
+  g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>(account_value.c_str()));
+  SecretValue* value = secret_value_new("kept", -1, "text/plain");
+  SecretItem* item = secret_item_create_sync(collection, &tovik_schema, attributes, "locked", value,
+                                             SECRET_ITEM_CREATE_NONE, nullptr, &error);
+  EXPECT_EQ(error, nullptr) << error_text(error);
+  GList* to_lock = g_list_append(nullptr, collection);
+  EXPECT_EQ(secret_service_lock_sync(secret_service, to_lock, nullptr, nullptr, &error), 1);
+  EXPECT_EQ(error, nullptr) << error_text(error);
+
+  g_list_free(to_lock);
+  if (item != nullptr) g_object_unref(item);
+  secret_value_unref(value);
+  g_hash_table_unref(attributes);
+  if (collection != nullptr) g_object_unref(collection);
+  g_object_unref(secret_service);
+  g_variant_unref(created);
+  g_variant_unref(opened);
+  g_object_unref(bus);
+  g_clear_error(&error);
+  return path;
+}
+
+// Never a prompt (which would hang here, with no one to answer it), never
+// "no entry": a failure that says the keyring is locked.
+TEST_F(CredentialStoreTest, LockedItemFailsToReadAndToDeleteWithoutPrompting) {
+  const std::string collection = create_locked_collection_with_item(account_);
+  ASSERT_FALSE(collection.empty());
+  auto read = entry_->read_password();
+  ASSERT_TRUE(std::holds_alternative<StoreFailure>(read));
+  EXPECT_NE(std::get<StoreFailure>(read).description.find("locked"), std::string::npos);
+  auto deleted = entry_->delete_password();
+  ASSERT_TRUE(std::holds_alternative<StoreFailure>(deleted));
+  EXPECT_NE(std::get<StoreFailure>(deleted).description.find("locked"), std::string::npos);
 }
 
 }  // namespace
