@@ -227,7 +227,7 @@ std::string create_locked_collection_with_item(std::string_view account) {
   EXPECT_EQ(error, nullptr) << error_text(error);
   const gchar* collection_path = nullptr;
   g_variant_get(created, "(&o)", &collection_path);
-  const std::string path = collection_path != nullptr ? collection_path : "";
+  std::string path = collection_path != nullptr ? collection_path : "";
 
   SecretService* secret_service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
   SecretCollection* collection = secret_collection_new_for_dbus_path_sync(
