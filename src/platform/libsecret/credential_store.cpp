@@ -129,8 +129,9 @@ class SecretServiceEntry final : public CredentialEntry {
     GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
         secret_service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error));
     if (error != nullptr) return system_failure("Could not open the system keyring", error);
-    if (!collection)
+    if (!collection) {
       return StoreFailure{StoreFailure::Kind::system, "The system keyring has no default collection"};
+    }
     if (secret_collection_get_locked(collection.get())) return locked_failure();
 
     const std::string label = "Tovik: " + account_ + " (" + service_ + ")";
@@ -175,7 +176,7 @@ class SecretServiceEntry final : public CredentialEntry {
   }
 
   static StoreFailure changing_failure() {
-    return StoreFailure{StoreFailure::Kind::system, "The keyring item kept changing while it was read"};
+    return StoreFailure{StoreFailure::Kind::system, "The keyring item kept changing while it was in use"};
   }
 
   static constexpr int max_attempts = 5;
