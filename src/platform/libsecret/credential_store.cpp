@@ -45,6 +45,16 @@ struct GObjectUnref {
 template <class T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
+struct HashTableUnref {
+  void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+using HashTablePtr = std::unique_ptr<GHashTable, HashTableUnref>;
+
+struct SecretValueUnref {
+  void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+using SecretValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;
+
 struct ItemList {
   GList* items = nullptr;
   ItemList() = default;
@@ -81,14 +91,13 @@ class SecretServiceEntry final : public CredentialEntry {
       if (found.items == nullptr) return StoreNoEntry{};
       auto* item = SECRET_ITEM(found.items->data);
       if (secret_item_get_locked(item)) return locked_failure();
-      SecretValue* value = secret_item_get_secret(item);
-      if (value == nullptr) continue;
+      const SecretValuePtr value(secret_item_get_secret(item));
+      if (!value) continue;
       // Judge the bytes, not the content type that some other program may
       // have set: the entry is ours only if it holds UTF-8 text.
       gsize length = 0;
-      const gchar* bytes = secret_value_get(value, &length);
+      const gchar* bytes = secret_value_get(value.get(), &length);
       std::string text(bytes, length);
-      secret_value_unref(value);
       if (!utf16_length(text)) {
         return StoreFailure{StoreFailure::Kind::undecodable,
                             "The keyring item holds data that is not UTF-8 text"};
@@ -135,31 +144,33 @@ class SecretServiceEntry final : public CredentialEntry {
     if (secret_collection_get_locked(collection.get())) return locked_failure();
 
     const std::string label = "Tovik: " + account_ + " (" + service_ + ")";
-    GHashTable* attributes = new_attributes();
-    SecretValue* value = secret_value_new(text.data(), static_cast<gssize>(text.size()), "text/plain");
-    GObjectPtr<SecretItem> item(secret_item_create_sync(collection.get(), &schema, attributes, label.c_str(),
-                                                        value, SECRET_ITEM_CREATE_REPLACE, nullptr, &error));
-    secret_value_unref(value);
-    g_hash_table_unref(attributes);
-    if (!item) return system_failure("Could not write to the system keyring", error);
-    return StoreOk{};
+    const HashTablePtr attributes = new_attributes();
+    const SecretValuePtr value(secret_value_new(text.data(), static_cast<gssize>(text.size()), "text/plain"));
+    // Creating the item also loads it back, which fails when a delete from
+    // another thread or program comes in between; then write it again.
+    for (int attempt = 0; attempt < max_attempts; ++attempt) {
+      GObjectPtr<SecretItem> item(secret_item_create_sync(collection.get(), &schema, attributes.get(),
+                                                          label.c_str(), value.get(),
+                                                          SECRET_ITEM_CREATE_REPLACE, nullptr, &error));
+      if (item) return StoreOk{};
+      if (!vanished(error)) return system_failure("Could not write to the system keyring", error);
+    }
+    return changing_failure();
   }
 
  private:
-  GHashTable* new_attributes() const {
-    GHashTable* attributes = g_hash_table_new_full(g_str_hash, g_str_equal, nullptr, g_free);
-    g_hash_table_insert(attributes, const_cast<char*>("service"), g_strdup(service_.c_str()));
-    g_hash_table_insert(attributes, const_cast<char*>("account"), g_strdup(account_.c_str()));
+  HashTablePtr new_attributes() const {
+    HashTablePtr attributes(g_hash_table_new_full(g_str_hash, g_str_equal, nullptr, g_free));
+    g_hash_table_insert(attributes.get(), const_cast<char*>("service"), g_strdup(service_.c_str()));
+    g_hash_table_insert(attributes.get(), const_cast<char*>("account"), g_strdup(account_.c_str()));
     return attributes;
   }
 
   // Locked items are found too, and left locked. Returns the error, if any.
   GError* search(int flags, ItemList& found) const {
     GError* error = nullptr;
-    GHashTable* attributes = new_attributes();
-    found.items = secret_service_search_sync(nullptr, &schema, attributes,
+    found.items = secret_service_search_sync(nullptr, &schema, new_attributes().get(),
                                              static_cast<SecretSearchFlags>(flags), nullptr, &error);
-    g_hash_table_unref(attributes);
     return error;
   }
 
