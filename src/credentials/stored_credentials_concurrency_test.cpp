@@ -1,6 +1,6 @@
-// Several threads load and clear the credentials at once, through the
-// process-wide cache and the real keyring, as the event loop and the task
-// threads do. Run under ThreadSanitizer too.
+// Several threads load, save and clear the credentials at once, through the
+// process-wide cache, the real keyring and the substitute cloud, as the event
+// loop and the task threads do. Run under ThreadSanitizer too.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,19 +10,14 @@
 #include <thread>
 #include <vector>
 
-#include "credentials/credential_entry.h"
 #include "credentials/stored_credentials.h"
+#include "switchbot/test_cloud.h"
 
 namespace tovik {
 namespace {
 
-std::unique_ptr<CredentialEntry> real_entry() {
-  return std::get<std::unique_ptr<CredentialEntry>>(
-      system_credential_store().open_entry(credential_service, credential_account));
-}
-
-TEST(StoredCredentialsConcurrencyTest, LoadsAndClearsFromManyThreadsSeeWholePairsOnly) {
-  const Credentials pair{"tok", "sec"};
+TEST(StoredCredentialsConcurrencyTest, LoadsSavesAndClearsFromManyThreadsSeeWholePairsOnly) {
+  const Credentials pair{test_cloud().token(), test_cloud().secret()};
   constexpr int threads = 6;
   constexpr int rounds = 25;
   std::atomic<int> wrong_pairs = 0;
@@ -41,9 +36,9 @@ TEST(StoredCredentialsConcurrencyTest, LoadsAndClearsFromManyThreadsSeeWholePair
         if (t == 0 && round % 5 == 0) {
           auto cleared = clear_credentials();
           if (!cleared.ok()) failed(cleared.error().message);
-        } else if (t == 1 && round % 5 == 2) {
-          auto written = real_entry()->write_password(R"(["tok","sec"])");
-          if (auto* failure = std::get_if<StoreFailure>(&written)) failed(failure->description);
+        } else if (t <= 2 && round % 5 == 2) {
+          auto saved = save_credentials(" " + pair.token + "\n", pair.secret);
+          if (!saved.ok()) failed(saved.error().message);
         } else {
           auto loaded = load_credentials();
           if (!loaded.ok()) {
