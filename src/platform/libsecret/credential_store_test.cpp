@@ -265,7 +265,8 @@ TEST_F(CredentialStoreTest, LockedItemFailsToReadAndToDeleteWithoutPrompting) {
   const std::string collection = create_locked_collection_with_item(account_);
   ASSERT_FALSE(collection.empty());
   auto read = entry_->read_password();
-  ASSERT_TRUE(std::holds_alternative<StoreFailure>(read));
+  ASSERT_TRUE(std::holds_alternative<StoreFailure>(read))
+      << (std::holds_alternative<StoreNoEntry>(read) ? "no entry" : "read: " + std::get<std::string>(read));
   EXPECT_NE(std::get<StoreFailure>(read).description.find("locked"), std::string::npos);
   auto deleted = entry_->delete_password();
   ASSERT_TRUE(std::holds_alternative<StoreFailure>(deleted));
