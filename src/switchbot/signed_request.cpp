@@ -45,8 +45,7 @@ HttpRequest build_request(std::string_view base_url, ApiRequest& api) {
   return request;
 }
 
-}  // namespace
-
+// What the caller receives for a finished exchange.
 Result<json> answer_of(const HttpOutcome& outcome) {
   if (const auto* failure = std::get_if<HttpFailure>(&outcome)) {
     if (failure->before_head && failure->timed_out) {
@@ -64,6 +63,8 @@ Result<json> answer_of(const HttpOutcome& outcome) {
   if (is_valid_utf8(response.body)) return parse_envelope(response.status, response.body);
   return parse_envelope(response.status, to_valid_utf8(response.body));
 }
+
+}  // namespace
 
 std::future<Result<json>> send_signed_request(const std::function<HttpClient&()>& client,
                                               std::string_view base_url, ApiRequest request) {
