@@ -246,6 +246,28 @@ std::string create_locked_collection_with_item(std::string_view account) {
   EXPECT_EQ(secret_service_lock_sync(secret_service, to_lock, nullptr, nullptr, &error), 1);
   EXPECT_EQ(error, nullptr) << error_text(error);
 
+  // GNOME Keyring may take a moment after locking before a search lists the
+  // item as locked; wait for that (bounded), so that the test judges the
+  // store and not the daemon's settling.
+  bool listed_locked = false;
+  for (int attempt = 0; attempt < 100 && !listed_locked; ++attempt) {
+    GVariantBuilder wanted;
+    g_variant_builder_init(&wanted, G_VARIANT_TYPE("a{ss}"));
+    g_variant_builder_add(&wanted, "{ss}", "service", service_value.c_str());
+    g_variant_builder_add(&wanted, "{ss}", "account", account_value.c_str());
+    GVariant* found = g_dbus_connection_call_sync(bus, secrets, root, "org.freedesktop.Secret.Service",
+                                                  "SearchItems", g_variant_new("(a{ss})", &wanted), nullptr,
+                                                  G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+    EXPECT_EQ(error, nullptr) << error_text(error);
+    if (found == nullptr) break;
+    GVariant* locked = g_variant_get_child_value(found, 1);
+    listed_locked = g_variant_n_children(locked) == 1;
+    g_variant_unref(locked);
+    g_variant_unref(found);
+    if (!listed_locked) g_usleep(20000);
+  }
+  EXPECT_TRUE(listed_locked) << "the keyring never listed the item as locked";
+
   g_list_free(to_lock);
   if (item != nullptr) g_object_unref(item);
   secret_value_unref(value);
