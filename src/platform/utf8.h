@@ -1,0 +1,36 @@
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+// One decoder serves the keyring's UTF-16 limit, the credential trimming and
+// the repair of answers read from the network.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovik {
+
+struct CodePoint {
+  char32_t value;
+  std::size_t length;  // bytes taken from the text
+};
+
+// The code point that starts at `at`, or nothing when the bytes there are not
+// well-formed UTF-8 (or `at` is the end).
+std::optional<CodePoint> decode_utf8_at(std::string_view text, std::size_t at);
+
+// The code point that ends just before `end`, or nothing when those bytes are
+// not the end of a well-formed sequence.
+std::optional<CodePoint> decode_utf8_before(std::string_view text, std::size_t end);
+
+// The text's length in UTF-16 code units, or nothing when it is not UTF-8.
+std::optional<std::size_t> utf16_length(std::string_view text);
+
+// Each invalid sequence (its longest start that could still have become a
+// valid character) becomes one U+FFFD; valid text passes unchanged.
+std::string to_valid_utf8(std::string_view bytes);
+
+// Whether to_valid_utf8 would change nothing.
+bool is_valid_utf8(std::string_view bytes);
+
+}  // namespace tovik
