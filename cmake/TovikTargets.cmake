@@ -15,10 +15,13 @@ function(tovik_target_defaults target)
   target_link_options(${target} PRIVATE ${TOVIK_SANITIZER_FLAGS})
 endfunction()
 
-# tovik_add_test(NAME name SOURCES a.cpp... LIBS lib... [LABELS label...] [ENVIRONMENT VAR=value...])
+# tovik_add_test(NAME name SOURCES a.cpp... LIBS lib... [LABELS label...] [ENVIRONMENT VAR=value...]
+#                [RESOURCE_LOCK name...])
 # One GoogleTest executable; its cases are registered with ctest one by one.
+# RESOURCE_LOCK keeps cases that share an outside resource (the keyring's one
+# credentials item) from running at the same time as each other.
 function(tovik_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   if(NOT TOVIK_TESTS)
     return()
   endif()
@@ -28,15 +31,16 @@ function(tovik_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   tovik_target_defaults(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # The discovery step flattens lists and drops empty values of PROPERTIES,
+  # so the properties are set by a file of our own that ctest reads after the
+  # discovered list.
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 TEST_LIST ${T_NAME}_TESTS)
-  # gtest_discover_tests writes each item of a list-valued property as a word
-  # of its own, which shifts every later name/value pair; so the properties
-  # are set afterwards on the list of discovered tests instead.
+  set(labels native ${T_LABELS})
   set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake")
   file(WRITE "${properties_file}"
     "if(${T_NAME}_TESTS)\n"
-    "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS [==[native;${T_LABELS}]==]"
-    " TIMEOUT ${T_TIMEOUT} ENVIRONMENT [==[${T_ENVIRONMENT}]==])\n"
+    "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS [==[${labels}]==] TIMEOUT ${T_TIMEOUT}\n"
+    "    ENVIRONMENT [==[${T_ENVIRONMENT}]==] RESOURCE_LOCK [==[${T_RESOURCE_LOCK}]==])\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
 endfunction()
