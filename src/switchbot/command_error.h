@@ -11,9 +11,9 @@
 namespace tovik {
 
 struct CommandError {
-  std::string_view kind;         // static text: "not_configured", "network", ...
-  std::optional<int64_t> code;   // only for kind "api": SwitchBot's statusCode
-  std::string message;           // English
+  std::string_view kind;        // static text: "not_configured", "network", ...
+  std::optional<int64_t> code;  // only for kind "api": SwitchBot's statusCode
+  std::string message;          // English
 
   bool operator==(const CommandError&) const = default;
 };

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "switchbot/signed_request.h"
+
+namespace tovik {
+namespace {
+
+using nlohmann::json;
+
+CommandError bad(std::string message) { return {"bad_response", std::nullopt, std::move(message)}; }
+CommandError api(int64_t code, std::string message) { return {"api", code, std::move(message)}; }
+
+struct Case {
+  uint16_t status;
+  std::string body;
+  std::variant<json, CommandError> expected;
+};
+
+TEST(ParseEnvelope, MapsEveryShapeOfAnswer) {
+  const Case cases[] = {
+      {200, R"({"statusCode":100,"message":"success","body":{"a":1}})", json{{"a", 1}}},
+      {200, R"({"statusCode":100})", json(nullptr)},
+      {200, R"({"statusCode":100,"body":[]})", json::array()},
+      {200, " \t\r\n{\"statusCode\":100,\"body\":7}\n ", json(7)},
+      {500, R"({"statusCode":100,"body":"x"})", json("x")},  // the HTTP status decides nothing
+      {500, R"({"statusCode":190,"message":"device internal error"})", api(190, "device internal error")},
+      {200, R"({"statusCode":161,"message":""})", api(161, "")},
+      {200, R"({"statusCode":152})", api(152, "")},
+      {200, R"({"statusCode":-5,"message":"m"})", api(-5, "m")},
+      {200, R"({"statusCode":9223372036854775807})", api(INT64_MAX, "")},
+      {200, R"({"statusCode":9223372036854775808})", bad("HTTP 200")},
+      {200, R"({"statusCode":"100"})", bad("HTTP 200")},
+      {200, R"({"statusCode":100.0})", bad("HTTP 200")},
+      {200, R"({"statusCode":1e2})", bad("HTTP 200")},
+      {200, R"({"statusCode":null,"message":7})", bad("HTTP 200")},
+      {200, R"({"message":"Unauthorized"})", bad("Unauthorized")},
+      {200, R"({"message":"","body":{}})", bad("HTTP 200")},
+      {200, R"({})", bad("HTTP 200")},
+      {502, R"([1,2])", bad("HTTP 502")},
+      {502, R"("text")", bad("HTTP 502")},
+      {502, "<html>Bad Gateway</html>", bad("HTTP 502: unexpected response from SwitchBot")},
+      {502, "", bad("HTTP 502: unexpected response from SwitchBot")},
+      {200, R"({"statusCode":100} {})", bad("HTTP 200: unexpected response from SwitchBot")},
+      {200, R"({"statusCode":100)", bad("HTTP 200: unexpected response from SwitchBot")},
+  };
+  for (const Case& c : cases) {
+    Result<json> got = parse_envelope(c.status, c.body);
+    if (const auto* value = std::get_if<json>(&c.expected)) {
+      ASSERT_TRUE(got.ok()) << c.body << " -> " << got.error().message;
+      EXPECT_EQ(got.value(), *value) << c.body;
+    } else {
+      ASSERT_FALSE(got.ok()) << c.body;
+      EXPECT_EQ(got.error(), std::get<CommandError>(c.expected)) << c.body;
+    }
+  }
+}
+
+TEST(ParseEnvelope, SurvivesDeepNesting) {
+  std::string deep =
+      R"({"statusCode":100,"body":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  EXPECT_TRUE(parse_envelope(200, deep).ok());
+}
+
+}  // namespace
+}  // namespace tovik

@@ -1,0 +1,83 @@
+#include "switchbot/signed_request.h"
+
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "switchbot/allow_list.h"
+#include "switchbot/cloud_client.h"
+#include "switchbot/send_signed.h"
+#include "switchbot/settings.h"
+#include "switchbot/signing.h"
+#include "switchbot/utf8.h"
+
+namespace tovik {
+namespace {
+
+using nlohmann::json;
+
+template <class T>
+std::future<T> ready(T value) {
+  std::promise<T> promise;
+  promise.set_value(std::move(value));
+  return promise.get_future();
+}
+
+HttpRequest build_request(std::string_view base_url, ApiRequest& api) {
+  std::string t = std::to_string(unix_time_ms());
+  std::string nonce = new_nonce();
+  HttpRequest request;
+  request.method = api.method;
+  request.url = std::string(base_url) + api.path;
+  if (api.method == "POST") {
+    // Compact, keys in byte order (nlohmann keeps objects sorted), UTF-8.
+    request.body = api.body ? api.body->dump(-1, ' ', false, json::error_handler_t::replace) : "{}";
+  }
+  std::string sign = request_signature(api.credentials.token, t, nonce, api.credentials.secret);
+  request.headers = {
+      {"authorization", api.credentials.token},
+      {"sign", std::move(sign)},
+      {"t", std::move(t)},
+      {"nonce", std::move(nonce)},
+      {"content-type", "application/json; charset=utf8"},
+  };
+  request.unread_body_statuses = {401, 429};
+  return request;
+}
+
+}  // namespace
+
+Result<json> answer_of(const HttpOutcome& outcome) {
+  if (const auto* failure = std::get_if<HttpFailure>(&outcome)) {
+    if (failure->before_head && failure->timed_out) {
+      return CommandError{"timeout", std::nullopt, "SwitchBot didn't answer in time"};
+    }
+    return CommandError{"network", std::nullopt, failure->description};
+  }
+  const auto& response = std::get<HttpResponse>(outcome);
+  if (response.status == 429) return CommandError{"rate_limited", std::nullopt, "Too many requests"};
+  if (response.status == 401) {
+    return CommandError{"unauthorized", std::nullopt,
+                        "Token or secret was rejected (or the daily limit of 10,000 calls was reached)"};
+  }
+  return parse_envelope(response.status, to_valid_utf8(response.body));
+}
+
+std::future<Result<json>> send_signed_request(const std::function<HttpClient&()>& client,
+                                              std::string_view base_url, ApiRequest request) {
+  // The allow-list runs before the clock, the random source or the client
+  // (which a first use would create) are touched.
+  if (auto refused = check_allowed(request.method, request.path))
+    return ready(Result<json>(std::move(*refused)));
+  auto answer = std::make_shared<std::promise<Result<json>>>();
+  std::future<Result<json>> future = answer->get_future();
+  client().send(build_request(base_url, request),
+                [answer](const HttpOutcome& outcome) { answer->set_value(answer_of(outcome)); });
+  return future;
+}
+
+std::future<Result<json>> signed_request(ApiRequest request) {
+  return send_signed_request(cloud_client, cloud_endpoint().base_url, std::move(request));
+}
+
+}  // namespace tovik

@@ -1,0 +1,262 @@
+#include "switchbot/signed_request.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+
+#include "switchbot/cloud_client.h"
+#include "switchbot/send_signed.h"
+#include "switchbot/test_cloud.h"
+
+namespace tovik {
+namespace {
+
+using nlohmann::json;
+
+class SignedRequest : public ::testing::Test {
+ protected:
+  void SetUp() override { cloud().reset(); }
+  static SubstituteCloud& cloud() { return test_cloud(); }
+};
+
+void expect_error(const Result<json>& got, const CommandError& expected, const std::string& what) {
+  ASSERT_FALSE(got.ok()) << what << " gave " << got.value();
+  EXPECT_EQ(got.error(), expected) << what;
+}
+
+TEST_F(SignedRequest, FiveShapesAreSignedSentAndAnswered) {
+  struct Case {
+    ApiRequest request;
+    const char* sent_path;
+    const char* sent_body;
+    json expected;
+  } cases[] = {
+      {api("GET", "/devices"), "/v1.1/devices", "", nullptr},
+      {api("GET", "/scenes", json{{"ignored", true}}), "/v1.1/scenes", "", nullptr},
+      {api("GET", "/devices/C0FFEE000004/status"), "/v1.1/devices/C0FFEE000004/status", "", nullptr},
+      {api("POST", "/devices/C0FFEE000001/commands",
+           json{{"parameter", "default"}, {"commandType", "command"}, {"command", "turnOn"}}),
+       "/v1.1/devices/C0FFEE000001/commands",
+       R"({"command":"turnOn","commandType":"command","parameter":"default"})", json::object()},
+      {api("POST", "/scenes/SCENE-0001/execute"), "/v1.1/scenes/SCENE-0001/execute", "{}", json::object()},
+  };
+  std::size_t sent = 0;
+  for (auto& c : cases) {
+    std::string what = c.request.method + " " + c.request.path;
+    Result<json> got = await(signed_request(c.request));
+    ASSERT_TRUE(got.ok()) << what << ": " << got.error().message;
+    if (!c.expected.is_null()) {
+      EXPECT_EQ(got.value(), c.expected) << what;
+    }
+    std::vector<ReceivedRequest> seen = cloud().requests();
+    ASSERT_EQ(seen.size(), ++sent) << what;
+    EXPECT_EQ(seen.back().method, c.request.method);
+    EXPECT_EQ(seen.back().path, c.sent_path);
+    EXPECT_EQ(seen.back().body, c.sent_body) << what;
+  }
+  Result<json> devices = await(signed_request(api("GET", "/devices")));
+  ASSERT_TRUE(devices.ok());
+  EXPECT_EQ(devices.value().at("deviceList").at(0).at("deviceId"), "C0FFEE000001");
+  Result<json> status = await(signed_request(api("GET", "/devices/C0FFEE000001/status")));
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(status.value().at("power"), "on") << "the turnOn command reached the cloud";
+}
+
+TEST_F(SignedRequest, HeadersGoInOrderInLowerCase) {
+  ASSERT_TRUE(await(signed_request(api("POST", "/scenes/SCENE-0002/execute"))).ok());
+  ReceivedRequest seen = cloud().requests().at(0);
+  std::vector<std::string> names;
+  for (const auto& [name, value] : seen.headers) {
+    if (name == "authorization" || name == "sign" || name == "t" || name == "nonce" ||
+        name == "content-type") {
+      names.push_back(name);
+    }
+    if (name != "authorization") {
+      EXPECT_NE(value, cloud().token());
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"authorization", "sign", "t", "nonce", "content-type"}))
+      << "each once, in this order, in lower case";
+  EXPECT_EQ(seen.header("authorization"), cloud().token());
+  EXPECT_EQ(seen.header("content-type"), "application/json; charset=utf8");
+  EXPECT_EQ(seen.header("user-agent"), "Tovik/0.2.0");
+  EXPECT_EQ(seen.header("accept"), "*/*");
+  EXPECT_EQ(seen.header("content-length"), "2");
+  EXPECT_FALSE(seen.header("expect"));
+  std::string sign = seen.header("sign").value_or("");
+  EXPECT_EQ(sign.size(), 44u);
+  EXPECT_EQ(sign.back(), '=');
+  EXPECT_TRUE(std::regex_match(seen.header("t").value_or(""), std::regex("[1-9][0-9]{12}")));
+  EXPECT_TRUE(
+      std::regex_match(seen.header("nonce").value_or(""),
+                       std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+}
+
+TEST_F(SignedRequest, LeadingSlashesStayInTheUrl) {
+  (void)await(signed_request(api("GET", "//devices")));
+  EXPECT_EQ(cloud().requests().at(0).path, "/v1.1//devices");
+}
+
+TEST_F(SignedRequest, RefusalIsReadyAtOnceAndSendsNothing) {
+  for (const char* path : {"devices", "/devices/", "/devices/x/commands", "/devices/%2e/status"}) {
+    std::future<Result<json>> future = signed_request(api("GET", path));
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::ready) << path;
+    expect_error(future.get(),
+                 {"invalid_request", std::nullopt, std::string("GET ") + path + " is not allowed"}, path);
+  }
+  EXPECT_TRUE(cloud().requests().empty());
+}
+
+TEST_F(SignedRequest, AnswersMapToBodyOrError) {
+  const std::string unauthorized =
+      "Token or secret was rejected (or the daily limit of 10,000 calls was reached)";
+  struct Case {
+    const char* what;
+    CloudBehaviour behaviour;
+    std::variant<json, CommandError> expected;
+  } cases[] = {
+      {"500 with code 190",
+       CloudBehaviour::envelope(500, {{"statusCode", 190}, {"message", "device internal error"}}),
+       CommandError{"api", 190, "device internal error"}},
+      {"100 without body", CloudBehaviour::envelope(200, {{"statusCode", 100}, {"message", "success"}}),
+       json(nullptr)},
+      {"invalid UTF-8",
+       CloudBehaviour::raw(200,
+                           "{\"statusCode\":100,\"body\":\"a\xFF"
+                           "b\"}"),
+       json("a\xEF\xBF\xBD"
+            "b")},
+      {"HTML page", CloudBehaviour::raw(502, "<html>Bad Gateway</html>"),
+       CommandError{"bad_response", std::nullopt, "HTTP 502: unexpected response from SwitchBot"}},
+      {"empty body", CloudBehaviour::raw(200, ""),
+       CommandError{"bad_response", std::nullopt, "HTTP 200: unexpected response from SwitchBot"}},
+      {"429", CloudBehaviour::envelope(429, {{"message", "slow down"}}),
+       CommandError{"rate_limited", std::nullopt, "Too many requests"}},
+      // A body that never ends: reading it would run into the deadline.
+      {"429, body unread", CloudBehaviour::stall_in_body(429),
+       CommandError{"rate_limited", std::nullopt, "Too many requests"}},
+      {"401, body unread", CloudBehaviour::stall_in_body(401),
+       CommandError{"unauthorized", std::nullopt, unauthorized}},
+  };
+  for (auto& c : cases) {
+    cloud().queue(c.behaviour);
+    Result<json> got = await(signed_request(api("GET", "/devices")));
+    if (const auto* value = std::get_if<json>(&c.expected)) {
+      ASSERT_TRUE(got.ok()) << c.what << ": " << got.error().message;
+      EXPECT_EQ(got.value(), *value) << c.what;
+    } else {
+      expect_error(got, std::get<CommandError>(c.expected), c.what);
+    }
+  }
+}
+
+TEST_F(SignedRequest, DroppedConnectionIsANetworkError) {
+  cloud().queue(CloudBehaviour::drop_connection());
+  Result<json> got = await(signed_request(api("GET", "/devices")));
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(got.error().kind, "network");
+  EXPECT_FALSE(got.error().message.empty());
+}
+
+TEST_F(SignedRequest, CloudChecksTheSignature) {
+  ApiRequest wrong = api("GET", "/devices");
+  wrong.credentials.secret = "not-the-secret";
+  expect_error(await(signed_request(wrong)),
+               {"unauthorized", std::nullopt,
+                "Token or secret was rejected (or the daily limit of 10,000 calls was reached)"},
+               "wrong secret");
+
+  // Secrets of 64 bytes or fewer are used as the key directly, longer ones
+  // hashed first; a tab is a valid header byte.
+  for (const auto& [token, secret] : {std::pair<std::string, std::string>{"to\tken", std::string(64, 's')},
+                                      {"long-secret", std::string(65, 's')},
+                                      {"longer-secret", std::string(200, 'x')}}) {
+    cloud().set_credentials(token, secret);
+    Result<json> got =
+        await(signed_request(ApiRequest{"GET", "/scenes", std::nullopt, Credentials{token, secret}}));
+    EXPECT_TRUE(got.ok()) << secret.size() << "-byte secret: " << (got.ok() ? "" : got.error().message);
+  }
+}
+
+TEST_F(SignedRequest, BadHeaderByteFailsBeforeAnythingIsSent) {
+  for (const char* token : {"tok\nen", "tok\ren", "tok\x01", "tok\x7F", "t\xC3\xA9"}) {
+    ApiRequest request = api("GET", "/devices");
+    request.credentials.token = token;
+    Result<json> got = await(signed_request(request));
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(got.error().kind, "network");
+    EXPECT_EQ(got.error().message.find(token), std::string::npos) << "the message never holds the token";
+  }
+  EXPECT_TRUE(cloud().requests().empty());
+  EXPECT_EQ(cloud().tls_connections(), 0);
+}
+
+TEST_F(SignedRequest, WarmUpOpensTheConnectionThatRequestsReuse) {
+  for (int head_status : {200, 404, 500}) {
+    cloud().reset();
+    cloud().set_head_status(head_status);
+    await(warm_up_connection());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(await(signed_request(api("GET", "/scenes"))).ok());
+    EXPECT_EQ(cloud().tls_connections(), 1) << "HEAD answered " << head_status;
+    EXPECT_EQ(cloud().head_requests(), 1);
+  }
+  ReceivedRequest head = cloud().requests().at(0);
+  EXPECT_EQ(head.method, "HEAD");
+  EXPECT_EQ(head.path, "/");
+  EXPECT_EQ(head.header("user-agent"), "Tovik/0.2.0");
+  EXPECT_EQ(head.header("accept"), "*/*");
+  for (const char* name : {"authorization", "sign", "t", "nonce", "content-type"}) {
+    EXPECT_FALSE(head.header(name)) << name;
+  }
+}
+
+// A client of its own, with short limits, shows what the shared one does at
+// its 15 s and 120 s.
+class ShortLimits : public SignedRequest {
+ protected:
+  void SetUp() override {
+    SignedRequest::SetUp();
+    HttpClientSettings settings = cloud_client_settings();
+    settings.total_timeout = std::chrono::milliseconds(1000);
+    settings.idle_lifetime = std::chrono::seconds(1);
+    Result<std::unique_ptr<HttpClient>> made = make_http_client(settings);
+    ASSERT_TRUE(made.ok());
+    client_ = std::move(made).value();
+  }
+  Result<json> send(const std::string& base_url) {
+    return await(
+        send_signed_request([this]() -> HttpClient& { return *client_; }, base_url, api("GET", "/devices")));
+  }
+  std::unique_ptr<HttpClient> client_;
+};
+
+TEST_F(ShortLimits, DeadlineBeforeHeadIsATimeoutAndInBodyANetworkError) {
+  cloud().queue(CloudBehaviour::stall_before_head());
+  expect_error(send(cloud().base_url()), {"timeout", std::nullopt, "SwitchBot didn't answer in time"},
+               "stall before head");
+
+  cloud().queue(CloudBehaviour::stall_in_body(200));
+  Result<json> got = send(cloud().base_url());
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(got.error().kind, "network");
+}
+
+TEST_F(ShortLimits, NoServerIsANetworkError) {
+  Result<json> got = send("https://127.0.0.1:1/v1.1");
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(got.error().kind, "network");
+  EXPECT_FALSE(got.error().message.empty());
+}
+
+TEST_F(ShortLimits, IdleConnectionIsClosedAfterItsLifetime) {
+  ASSERT_TRUE(send(cloud().base_url()).ok());
+  ASSERT_TRUE(send(cloud().base_url()).ok());
+  EXPECT_EQ(cloud().tls_connections(), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  ASSERT_TRUE(send(cloud().base_url()).ok());
+  EXPECT_EQ(cloud().tls_connections(), 2);
+}
+
+}  // namespace
+}  // namespace tovik
