@@ -84,7 +84,9 @@ void TaskRuntime::spawn(Task task) {
 }
 
 void spawn_task(Task task) {
-  // Never destroyed: workers may still run when the process ends.
+  // Never destroyed: workers may still run when the process ends. Idle
+  // workers last longer than the page's 45 s warm-up interval, so a popup
+  // kept open reuses its worker instead of starting a thread each time.
   static TaskRuntime* const runtime = new TaskRuntime(std::chrono::seconds(60));
   runtime->spawn(std::move(task));
 }
