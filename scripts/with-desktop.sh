@@ -29,13 +29,20 @@ for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
 
 # The keyring's password is not empty on purpose: an empty one makes the
-# daemon try to prompt.
-exec 3>&1
+# daemon try to prompt. The daemon runs in the foreground so that it is
+# stopped by its PID with everything else.
 dbus-run-session -- bash -c '
   set -e
-  echo -n test | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  printf test | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+  keyring_pid=$!
   openbox --sm-disable >/dev/null 2>&1 &
   openbox_pid=$!
-  trap "kill $openbox_pid 2>/dev/null || true" EXIT
+  trap "kill $keyring_pid $openbox_pid 2>/dev/null || true" EXIT
+  owned() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+      string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"
+  }
+  for _ in $(seq 100); do owned && break; sleep 0.1; done
+  owned || { echo "gnome-keyring-daemon did not start" >&2; exit 1; }
   "$@"
 ' bash "$@"

@@ -29,7 +29,7 @@ struct HttpRequest {
   std::string method;  // "GET", "POST" or "HEAD" (which ends at the response head)
   std::string url;
   std::optional<std::string> body;                           // sent with POST only
-  std::vector<std::pair<std::string, std::string>> headers;  // sent in this order, after none of the client's
+  std::vector<std::pair<std::string, std::string>> headers;  // in this order, then user-agent and accept
   // Answers with one of these statuses end at the head; their body is never read.
   std::vector<uint16_t> unread_body_statuses;
 };

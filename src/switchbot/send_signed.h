@@ -15,7 +15,4 @@ namespace tovik {
 std::future<Result<nlohmann::json>> send_signed_request(const std::function<HttpClient&()>& client,
                                                         std::string_view base_url, ApiRequest request);
 
-// What the caller receives for a finished exchange.
-Result<nlohmann::json> answer_of(const HttpOutcome& outcome);
-
 }  // namespace tovik

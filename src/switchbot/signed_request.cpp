@@ -45,8 +45,7 @@ HttpRequest build_request(std::string_view base_url, ApiRequest& api) {
   return request;
 }
 
-}  // namespace
-
+// What the caller receives for a finished exchange.
 Result<json> answer_of(const HttpOutcome& outcome) {
   if (const auto* failure = std::get_if<HttpFailure>(&outcome)) {
     if (failure->before_head && failure->timed_out) {
@@ -60,8 +59,12 @@ Result<json> answer_of(const HttpOutcome& outcome) {
     return CommandError{"unauthorized", std::nullopt,
                         "Token or secret was rejected (or the daily limit of 10,000 calls was reached)"};
   }
+  // Most answers are valid already: read them without a copy.
+  if (is_valid_utf8(response.body)) return parse_envelope(response.status, response.body);
   return parse_envelope(response.status, to_valid_utf8(response.body));
 }
+
+}  // namespace
 
 std::future<Result<json>> send_signed_request(const std::function<HttpClient&()>& client,
                                               std::string_view base_url, ApiRequest request) {

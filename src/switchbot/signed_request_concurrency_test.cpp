@@ -41,6 +41,7 @@ TEST(SharedClient, ManyRequestsInFlightAtOnce) {
   constexpr int per_thread = 8;
   std::vector<std::future<Result<json>>> futures[threads];
   std::vector<std::thread> senders;
+  senders.reserve(threads);
   for (int t = 0; t < threads; ++t) {
     senders.emplace_back([&, t] {
       for (int i = 0; i < per_thread; ++i) {

@@ -217,9 +217,13 @@ class ShortLimits : public SignedRequest {
  protected:
   void SetUp() override {
     SignedRequest::SetUp();
+    use_client(cloud_client_settings().ca_file);
+  }
+  void use_client(const std::string& ca_file) {
     HttpClientSettings settings = cloud_client_settings();
     settings.total_timeout = std::chrono::milliseconds(1000);
     settings.idle_lifetime = std::chrono::seconds(1);
+    settings.ca_file = ca_file;
     Result<std::unique_ptr<HttpClient>> made = make_http_client(settings);
     ASSERT_TRUE(made.ok());
     client_ = std::move(made).value();
@@ -247,6 +251,46 @@ TEST_F(ShortLimits, NoServerIsANetworkError) {
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error().kind, "network");
   EXPECT_FALSE(got.error().message.empty());
+}
+
+TEST_F(ShortLimits, ServerCertificateIsChecked) {
+  use_client("");  // the system's public authorities, which never signed the substitute's certificate
+  Result<json> got = send(cloud().base_url());
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(got.error().kind, "network");
+  EXPECT_TRUE(cloud().requests().empty());
+}
+
+// Sets an environment variable for the life of the object, restoring it after.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedVariable() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(ShortLimits, ProxyComesFromTheEnvironment) {
+  const char* dead_proxy = "http://127.0.0.1:1";
+  for (const char* variable : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+    ScopedVariable no_proxy("no_proxy", nullptr);
+    ScopedVariable no_proxy_upper("NO_PROXY", nullptr);
+    ScopedVariable proxy(variable, dead_proxy);
+    Result<json> got = send(cloud().base_url());
+    ASSERT_FALSE(got.ok()) << variable;
+    EXPECT_EQ(got.error().kind, "network") << variable;
+  }
+  EXPECT_TRUE(cloud().requests().empty());
+
+  ScopedVariable proxy("HTTPS_PROXY", dead_proxy);
+  ScopedVariable no_proxy("NO_PROXY", "127.0.0.1");
+  ScopedVariable no_proxy_lower("no_proxy", nullptr);
+  EXPECT_TRUE(send(cloud().base_url()).ok()) << "NO_PROXY exempts the host";
 }
 
 TEST_F(ShortLimits, IdleConnectionIsClosedAfterItsLifetime) {

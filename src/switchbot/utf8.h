@@ -10,4 +10,7 @@ namespace tovik {
 // valid character) becomes one U+FFFD; valid text passes unchanged.
 std::string to_valid_utf8(std::string_view bytes);
 
+// Whether to_valid_utf8 would change nothing.
+bool is_valid_utf8(std::string_view bytes);
+
 }  // namespace tovik

@@ -25,7 +25,10 @@ TEST(ToValidUtf8, ReplacesEachInvalidSequenceOnce) {
       {"\x80\x80", std::string(fffd) + fffd},
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(to_valid_utf8(in), out);
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(to_valid_utf8(in), out);
+    EXPECT_EQ(is_valid_utf8(in), in == out);
+  }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // its own HMAC code, answers from a device set, and is steered through a
 // plain-HTTP control API on 127.0.0.1. Prints one JSON line on stdout:
 //   {"port", "controlPort", "caFile", "token", "secret"}
-// and exits when its standard input closes or its parent process dies.
+// and exits when its standard input closes or its parent process dies, so
+// give it a pipe as standard input and keep the pipe open while you use it
+// (with stdin at end of file, as from /dev/null, it exits at once).
 //
 // Control API (JSON in and out):
 //   GET  /state        {requests: [{method, path, headers: [[name, value]...], body}],
@@ -163,7 +165,11 @@ function behave(behaviour, req, res) {
       const bytes = Buffer.from(JSON.stringify(behaviour.envelope ?? envelope(100, 'success', { filler: 'x'.repeat(64) })));
       res.writeHead(behaviour.status ?? 200, { 'content-type': 'application/json', 'content-length': bytes.length });
       res.flushHeaders();
-      const timer = setTimeout(() => { stallTimers.delete(timer); res.write(bytes.subarray(0, bytes.length >> 1)); }, 50);
+      const timer = setTimeout(() => {
+        stallTimers.delete(timer);
+        // The client may have hung up on the head already.
+        if (!req.socket.destroyed) res.write(bytes.subarray(0, bytes.length >> 1));
+      }, 50);
       stallTimers.add(timer);
       return;
     }

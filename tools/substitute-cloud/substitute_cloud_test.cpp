@@ -15,7 +15,7 @@ long get_devices(SubstituteCloud& cloud, const std::string& token, const std::st
                  const std::string& nonce, const std::string& sign) {
   CURL* easy = curl_easy_init();
   curl_slist* headers = nullptr;
-  for (std::string line : {"authorization: " + token, "sign: " + sign, "t: " + t, "nonce: " + nonce}) {
+  for (const std::string& line : {"authorization: " + token, "sign: " + sign, "t: " + t, "nonce: " + nonce}) {
     headers = curl_slist_append(headers, line.c_str());
   }
   std::string url = cloud.base_url() + "/devices";
@@ -36,7 +36,7 @@ long get_devices(SubstituteCloud& cloud, const std::string& token, const std::st
 TEST(SubstituteCloud, ChecksSignatureTimeAndNonce) {
   SubstituteCloud cloud;
   const std::string now = std::to_string(unix_time_ms());
-  const std::string stale = std::to_string(unix_time_ms() - 6 * 60 * 1000);
+  const std::string stale = std::to_string(unix_time_ms() - uint64_t{6} * 60 * 1000);
   auto signed_by = [&](const std::string& secret, const std::string& t, const std::string& nonce) {
     return request_signature(cloud.token(), t, nonce, secret);
   };

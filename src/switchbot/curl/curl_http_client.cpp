@@ -4,7 +4,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <deque>
 #include <mutex>
@@ -141,7 +140,8 @@ class CurlHttpClient final : public HttpClient {
 
     // "name;" is curl's way to send a header with an empty value.
     for (const auto& [name, value] : r.headers) {
-      std::string line = value.empty() ? name + ";" : name + ": " + value;
+      std::string line = name;
+      line.append(value.empty() ? ";" : ": ").append(value);
       t.header_list = curl_slist_append(t.header_list, line.c_str());
     }
     t.header_list = curl_slist_append(t.header_list, ("user-agent: " + settings_.user_agent).c_str());

@@ -1,0 +1,114 @@
+// Latency of one signed request on the warmed-up shared client, next to a
+// plain libcurl GET of the same answer over its own kept-alive connection,
+// both against the substitute cloud on 127.0.0.1, measured side by side.
+// Also checks that the warm-up plus every signed request opened exactly one
+// TLS connection. Prints both medians and their ratio (target: at most 1.2),
+// and, to show where a difference comes from, the median of the same GET
+// sent unsigned through the shared client (thread hand-off, no signing, no
+// envelope reading).
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "substitute_cloud.h"
+#include "switchbot/cloud_client.h"
+#include "switchbot/signed_request.h"
+#include "switchbot/test_endpoint.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int rounds = 200;
+
+double median_us(std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  std::size_t mid = samples.size() / 2;
+  return samples.size() % 2 ? samples[mid] : (samples[mid - 1] + samples[mid]) / 2;
+}
+
+double since_us(Clock::time_point start) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+bool unsigned_get(const std::string& url) {
+  tovik::HttpRequest request;
+  request.method = "GET";
+  request.url = url;
+  std::promise<bool> done;
+  std::future<bool> ok = done.get_future();
+  tovik::cloud_client().send(std::move(request), [&done](const tovik::HttpOutcome& outcome) {
+    done.set_value(std::holds_alternative<tovik::HttpResponse>(outcome));
+  });
+  return ok.get();
+}
+
+}  // namespace
+
+int main() {
+  // Loopback only, whatever proxy the environment names.
+  setenv("no_proxy", "127.0.0.1", 1);
+  setenv("NO_PROXY", "127.0.0.1", 1);
+  tovik::SubstituteCloud cloud;
+  tovik::use_test_endpoint(cloud.base_url(), cloud.host_url(), cloud.ca_file());
+  // Every side fetches the same answer, and the substitute does the same work for each.
+  cloud.set_check_signatures(false);
+
+  CURL* plain = curl_easy_init();
+  std::string url = cloud.base_url() + "/devices";
+  curl_easy_setopt(plain, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(plain, CURLOPT_CAINFO, cloud.ca_file().c_str());
+  curl_easy_setopt(plain, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(plain, CURLOPT_TIMEOUT, 15L);
+  curl_easy_setopt(plain, CURLOPT_WRITEFUNCTION, discard);
+  if (curl_easy_perform(plain) != CURLE_OK) {
+    std::fprintf(stderr, "plain curl GET failed\n");
+    return 1;
+  }
+  int before = cloud.tls_connections();
+
+  tovik::warm_up_connection().get();
+  const tovik::Credentials credentials{cloud.token(), cloud.secret()};
+  std::vector<double> signed_us;
+  std::vector<double> plain_us;
+  std::vector<double> unsigned_us;
+  for (int i = 0; i < rounds; ++i) {
+    auto start = Clock::now();
+    tovik::Result<nlohmann::json> answer =
+        tovik::signed_request(tovik::ApiRequest{"GET", "/devices", std::nullopt, credentials}).get();
+    signed_us.push_back(since_us(start));
+
+    start = Clock::now();
+    CURLcode code = curl_easy_perform(plain);
+    plain_us.push_back(since_us(start));
+
+    start = Clock::now();
+    bool unsigned_ok = unsigned_get(url);
+    unsigned_us.push_back(since_us(start));
+
+    if (!answer.ok() || code != CURLE_OK || !unsigned_ok) {
+      std::fprintf(stderr, "round %d failed\n", i);
+      return 1;
+    }
+  }
+  curl_easy_cleanup(plain);
+
+  int opened = cloud.tls_connections() - before;
+  double ours = median_us(signed_us);
+  double theirs = median_us(plain_us);
+  std::printf("signed GETs after one warm-up: %d; TLS connections the shared client opened: %d\n", rounds,
+              opened);
+  std::printf("median signed request, shared client:     %7.1f us\n", ours);
+  std::printf("median plain curl GET, kept alive:        %7.1f us\n", theirs);
+  std::printf("ratio: %.3f (target: at most 1.2)\n", ours / theirs);
+  std::printf("median unsigned GET through shared client: %7.1f us (ratio %.3f)\n", median_us(unsigned_us),
+              median_us(unsigned_us) / theirs);
+  return opened == 1 ? 0 : 1;
+}

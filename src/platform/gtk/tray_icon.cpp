@@ -1,0 +1,57 @@
+// Building the tray icon: a StatusNotifierItem where a watcher is on the
+// session bus, an XEmbed icon otherwise.
+#include <memory>
+
+#include "platform/gtk/sni_item.h"
+#include "platform/gtk/tray_error.h"
+#include "platform/gtk/tray_menu.h"
+#include "platform/gtk/xembed_icon.h"
+
+namespace tovik {
+namespace {
+
+bool usable(const RgbaImage* image) {
+  return image != nullptr && image->width > 0 && image->height > 0 &&
+         image->pixels.size() == std::size_t{image->width} * image->height * 4;
+}
+
+class GtkTrayIcon final : public TrayIcon {
+ public:
+  GtkTrayIcon(std::shared_ptr<GtkTrayMenu> menu, SniItemPtr sni, XembedIconPtr xembed)
+      : menu_(std::move(menu)), sni_(std::move(sni)), xembed_(std::move(xembed)) {}
+  ~GtkTrayIcon() override {
+    if (menu_) menu_->set_on_choice(nullptr);
+  }
+  GtkTrayIcon(const GtkTrayIcon&) = delete;
+  GtkTrayIcon& operator=(const GtkTrayIcon&) = delete;
+
+ private:
+  std::shared_ptr<GtkTrayMenu> menu_;
+  SniItemPtr sni_;
+  XembedIconPtr xembed_;
+};
+
+}  // namespace
+
+Result<std::shared_ptr<TrayIcon>> build_tray_icon(TrayIconSpec spec) {
+  std::shared_ptr<GtkTrayMenu> menu;
+  if (spec.menu) {
+    menu = std::dynamic_pointer_cast<GtkTrayMenu>(spec.menu);
+    if (!menu) return tray_error("menu of another backend");
+    menu->set_on_choice(spec.on_menu_event);
+  }
+  // An image the tray cannot show leaves the icon without one.
+  const RgbaImage* image = usable(spec.image) ? spec.image : nullptr;
+
+  auto sni = start_sni_item(spec, image, menu.get());
+  if (!sni.ok()) {
+    if (menu) menu->set_on_choice(nullptr);
+    return std::move(sni).error();
+  }
+  XembedIconPtr xembed;
+  if (!sni.value()) xembed = start_xembed_icon(spec, image, menu.get());
+  return std::shared_ptr<TrayIcon>(
+      std::make_shared<GtkTrayIcon>(menu, std::move(sni).value(), std::move(xembed)));
+}
+
+}  // namespace tovik

@@ -1,0 +1,21 @@
+// The tray icon as an XEmbed status icon, for X11 desktops whose panel has
+// no StatusNotifierItem host. Private to the GTK tray backend.
+#pragma once
+
+#include <memory>
+
+#include "platform/gtk/tray_menu.h"
+#include "platform/tray.h"
+
+namespace tovik {
+
+class XembedIcon;
+
+struct XembedIconDeleter {
+  void operator()(XembedIcon* icon) const;
+};
+using XembedIconPtr = std::unique_ptr<XembedIcon, XembedIconDeleter>;
+
+XembedIconPtr start_xembed_icon(const TrayIconSpec& spec, const RgbaImage* image, GtkTrayMenu* menu);
+
+}  // namespace tovik
