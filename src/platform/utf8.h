@@ -1,0 +1,27 @@
+// Strict UTF-8 decoding: no overlong forms, no surrogates, nothing above
+// U+10FFFF.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace tovik {
+
+struct CodePoint {
+  char32_t value;
+  std::size_t length;  // bytes taken from the text
+};
+
+// The code point that starts at `at`, or nothing when the bytes there are not
+// well-formed UTF-8 (or `at` is the end).
+std::optional<CodePoint> decode_utf8_at(std::string_view text, std::size_t at);
+
+// The code point that ends just before `end`, or nothing when those bytes are
+// not the end of a well-formed sequence.
+std::optional<CodePoint> decode_utf8_before(std::string_view text, std::size_t end);
+
+// The text's length in UTF-16 code units, or nothing when it is not UTF-8.
+std::optional<std::size_t> utf16_length(std::string_view text);
+
+}  // namespace tovik
