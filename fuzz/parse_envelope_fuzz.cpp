@@ -5,7 +5,7 @@
 #include <string>
 
 #include "switchbot/signed_request.h"
-#include "switchbot/utf8.h"
+#include "platform/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

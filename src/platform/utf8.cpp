@@ -1,48 +1,71 @@
 #include "platform/utf8.h"
 
-namespace tovik {
+#include <cstdint>
 
+namespace tovik {
 namespace {
 
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+constexpr std::string_view replacement = "\xEF\xBF\xBD";
+
+// One step of decoding at `at` (not the end). Valid: the code point and its
+// length. Invalid: `length` is the longest start that could still have become
+// a valid character (at least 1), which one replacement covers; the byte
+// that broke it is looked at afresh.
+struct Step {
+  char32_t value = 0;
+  std::size_t length = 1;
+  bool valid = false;
+};
+
+Step step_at(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<uint8_t>(text[at]);
+  if (lead < 0x80) return {lead, 1, true};
+  // The bounds of the second byte rule out overlong forms, surrogates and
+  // code points above U+10FFFF; later bytes are plain continuation bytes.
+  std::size_t length = 0;
+  uint8_t lo = 0x80;
+  uint8_t hi = 0xBF;
+  char32_t value = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    value = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    value = lead & 0x0Fu;
+    if (lead == 0xE0) lo = 0xA0;
+    if (lead == 0xED) hi = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    value = lead & 0x07u;
+    if (lead == 0xF0) lo = 0x90;
+    if (lead == 0xF4) hi = 0x8F;
+  } else {
+    return {};
+  }
+  std::size_t taken = 1;
+  while (taken < length && at + taken < text.size()) {
+    const auto byte = static_cast<uint8_t>(text[at + taken]);
+    if (byte < (taken == 1 ? lo : 0x80) || byte > (taken == 1 ? hi : 0xBF)) break;
+    value = (value << 6) | (byte & 0x3Fu);
+    ++taken;
+  }
+  return {value, taken, taken == length};
+}
 
 }  // namespace
 
 std::optional<CodePoint> decode_utf8_at(std::string_view text, std::size_t at) {
   if (at >= text.size()) return std::nullopt;
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return CodePoint{lead, 1};
-
-  // The lead byte's high bits give the length; the smallest value of each
-  // length rules out overlong forms.
-  struct Form {
-    unsigned char mask;
-    unsigned char bits;
-    std::size_t length;
-    char32_t smallest;
-  };
-  static constexpr Form forms[] = {{0xE0, 0xC0, 2, 0x80}, {0xF0, 0xE0, 3, 0x800}, {0xF8, 0xF0, 4, 0x10000}};
-  for (const Form& form : forms) {
-    if ((lead & form.mask) != form.bits) continue;
-    if (text.size() - at < form.length) return std::nullopt;
-    char32_t value = lead & static_cast<unsigned char>(~form.mask);
-    for (std::size_t i = 1; i < form.length; ++i) {
-      const auto byte = static_cast<unsigned char>(text[at + i]);
-      if (!is_continuation(byte)) return std::nullopt;
-      value = (value << 6) | (byte & 0x3F);
-    }
-    if (value < form.smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-      return std::nullopt;
-    return CodePoint{value, form.length};
-  }
-  return std::nullopt;
+  Step step = step_at(text, at);
+  if (!step.valid) return std::nullopt;
+  return CodePoint{step.value, step.length};
 }
 
 std::optional<CodePoint> decode_utf8_before(std::string_view text, std::size_t end) {
   // A sequence is at most four bytes: walk back over continuation bytes to
   // its lead, then decode forwards and insist that it ends exactly at `end`.
   for (std::size_t back = 1; back <= 4 && back <= end; ++back) {
-    if (is_continuation(static_cast<unsigned char>(text[end - back]))) continue;
+    if ((static_cast<uint8_t>(text[end - back]) & 0xC0) == 0x80) continue;
     auto decoded = decode_utf8_at(text, end - back);
     if (decoded && decoded->length == back) return decoded;
     return std::nullopt;
@@ -59,6 +82,30 @@ std::optional<std::size_t> utf16_length(std::string_view text) {
     at += decoded->length;
   }
   return units;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    Step step = step_at(bytes, at);
+    if (!step.valid) return false;
+    at += step.length;
+  }
+  return true;
+}
+
+std::string to_valid_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size();) {
+    Step step = step_at(bytes, at);
+    if (step.valid) {
+      out.append(bytes.substr(at, step.length));
+    } else {
+      out.append(replacement);
+    }
+    at += step.length;
+  }
+  return out;
 }
 
 }  // namespace tovik

@@ -1,9 +1,11 @@
-// Strict UTF-8 decoding: no overlong forms, no surrogates, nothing above
-// U+10FFFF.
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+// One decoder serves the keyring's UTF-16 limit, the credential trimming and
+// the repair of answers read from the network.
 #pragma once
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tovik {
@@ -23,5 +25,12 @@ std::optional<CodePoint> decode_utf8_before(std::string_view text, std::size_t e
 
 // The text's length in UTF-16 code units, or nothing when it is not UTF-8.
 std::optional<std::size_t> utf16_length(std::string_view text);
+
+// Each invalid sequence (its longest start that could still have become a
+// valid character) becomes one U+FFFD; valid text passes unchanged.
+std::string to_valid_utf8(std::string_view bytes);
+
+// Whether to_valid_utf8 would change nothing.
+bool is_valid_utf8(std::string_view bytes);
 
 }  // namespace tovik

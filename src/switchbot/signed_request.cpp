@@ -9,7 +9,7 @@
 #include "switchbot/send_signed.h"
 #include "switchbot/settings.h"
 #include "switchbot/signing.h"
-#include "switchbot/utf8.h"
+#include "platform/utf8.h"
 
 namespace tovik {
 namespace {
