@@ -7,7 +7,14 @@
 
 namespace tovik::commands {
 
-// Answer at once, on the UI thread.
+// Start one task on the task runtime and return at once.
+void api_request(CommandCall& call, AppServices& app);
+void save_credentials(CommandCall& call, AppServices& app);
+void warm_up(CommandCall& call, AppServices& app);
+
+// Answer before returning, on the UI thread.
+void has_credentials(CommandCall& call, AppServices& app);
+void clear_credentials(CommandCall& call, AppServices& app);
 void system_language(CommandCall& call, AppServices& app);
 void label_tray(CommandCall& call, AppServices& app);
 void quit_app(CommandCall& call, AppServices& app);

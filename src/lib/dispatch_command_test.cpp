@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "lib/test_doubles.h"
 
@@ -15,14 +17,41 @@ using testing::FakeApp;
 using testing::FakeMenuItem;
 
 TEST(DispatchCommand, NamesOutsideTheTableAreNotHandledAndLeaveTheCallUnanswered) {
-  const char* names[] = {"System_language", "QUIT_APP", "label_tray ", " quit_app", "quit", "", "open_link"};
-  for (const char* name : names) {
+  const std::string names[] = {"System_language",
+                               "API_REQUEST",
+                               "warm_up ",
+                               " quit_app",
+                               "quit",
+                               "",
+                               "open_link",
+                               std::string("has_credentials\0", 16)};
+  for (const std::string& name : names) {
     FakeApp app;
     testing::Outcome outcome = dispatch_now(app, name);
     EXPECT_EQ(outcome.dispatch, Dispatch::not_handled) << '"' << name << '"';
     EXPECT_FALSE(outcome.reply) << '"' << name << '"';
     EXPECT_TRUE(app.exit_requests.empty());
   }
+}
+
+// A shell whose tray lookup throws, to stand for any command failing in an
+// unexpected way on the UI thread.
+class ThrowingApp : public FakeApp {
+ public:
+  TrayLabels* tray_labels() override { throw std::runtime_error("unexpected"); }
+};
+
+TEST(DispatchCommand, ACommandThatThrowsIsStillAnsweredOnceAndNothingEscapes) {
+  ThrowingApp app;
+  testing::ReplyLog log;
+  {
+    CommandCall call{"label_tray", json{{"quit", "Salir"}, {"open", "Abrir"}}, log.responder()};
+    EXPECT_EQ(dispatch_command(call, app), Dispatch::handled);
+  }
+  auto replies = log.replies();
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_FALSE(replies[0].ok);
+  EXPECT_EQ(replies[0].payload, "label_tray: the command failed unexpectedly");
 }
 
 TEST(DispatchCommand, SystemLanguageResolvesWithAJsonString) {

@@ -2,7 +2,7 @@
 // menu's text and the exit.
 #include <utility>
 
-#include "lib/command_args.h"
+#include "lib/command_call.h"
 #include "lib/commands.h"
 #include "lib/system_language.h"
 

@@ -1,8 +1,9 @@
 #include "lib/system_language.h"
 
-#include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "platform/utf8.h"
 
 namespace tovik {
 
@@ -44,28 +45,7 @@ std::optional<std::string> to_utf8(std::u16string_view name) {
 // The name itself when it is well-formed UTF-8 (the page receives it as a
 // JSON string); nullopt otherwise.
 std::optional<std::string> to_utf8(std::string_view name) {
-  std::size_t i = 0;
-  while (i < name.size()) {
-    auto byte = [&](std::size_t k) { return static_cast<uint8_t>(name[k]); };
-    uint8_t lead = byte(i);
-    std::size_t length = lead < 0x80                    ? 1
-                         : lead >= 0xC2 && lead <= 0xDF ? 2
-                         : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                        : 0;
-    if (length == 0 || i + length > name.size()) return std::nullopt;
-    for (std::size_t k = i + 1; k < i + length; ++k) {
-      if ((byte(k) & 0xC0) != 0x80) return std::nullopt;
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF.
-    if (length == 3 && ((lead == 0xE0 && byte(i + 1) < 0xA0) || (lead == 0xED && byte(i + 1) > 0x9F))) {
-      return std::nullopt;
-    }
-    if (length == 4 && ((lead == 0xF0 && byte(i + 1) < 0x90) || (lead == 0xF4 && byte(i + 1) > 0x8F))) {
-      return std::nullopt;
-    }
-    i += length;
-  }
+  if (!is_valid_utf8(name)) return std::nullopt;
   return std::string(name);
 }
 

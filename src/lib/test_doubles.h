@@ -79,19 +79,28 @@ class FakeApp : public AppServices {
   std::optional<TrayLabels> labels_;
 };
 
-// Dispatches one call of a command that answers at once and gives the
-// router's verdict and the reply it gave before returning, if any.
 struct Outcome {
   Dispatch dispatch;
   std::optional<Reply> reply;
 };
 
+// Dispatches one call and gives the router's verdict and the reply it gave
+// before returning, if any. A reply that comes later, from a task, is kept
+// out of the outcome but still lands safely.
 inline Outcome dispatch_now(AppServices& app, std::string name,
                             nlohmann::json args = nlohmann::json::object()) {
-  std::optional<Reply> reply;
-  CommandCall call{std::move(name), std::move(args), Responder([&reply](Reply r) { reply = std::move(r); })};
+  struct Slot {
+    std::mutex mutex;
+    std::optional<Reply> reply;
+  };
+  auto slot = std::make_shared<Slot>();
+  CommandCall call{std::move(name), std::move(args), Responder([slot](Reply reply) {
+                     std::lock_guard lock(slot->mutex);
+                     slot->reply = std::move(reply);
+                   })};
   Dispatch dispatch = dispatch_command(call, app);
-  return Outcome{dispatch, reply};
+  std::lock_guard lock(slot->mutex);
+  return Outcome{dispatch, slot->reply};
 }
 
 }  // namespace tovik::testing

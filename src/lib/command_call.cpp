@@ -1,4 +1,4 @@
-#include "lib/command_args.h"
+#include "lib/command_call.h"
 
 #include <utility>
 
@@ -15,6 +15,14 @@ std::optional<std::string> text_argument(CommandCall& call, std::string_view key
 
 void refuse_call(CommandCall& call, std::string_view reason) {
   std::move(call.responder).reject_text(call.name + ": " + std::string(reason));
+}
+
+void answer(Responder responder, const Result<nlohmann::json>& result) {
+  if (result) {
+    std::move(responder).resolve(result.value());
+  } else {
+    std::move(responder).reject(result.error());
+  }
 }
 
 }  // namespace tovik
