@@ -1,5 +1,7 @@
 // The commands that reach the shell and the platform: the language, the tray
 // menu's text and the exit.
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "lib/command_call.h"
