@@ -41,7 +41,7 @@ struct MonitorInfo {
 class Window {
  public:
   virtual ~Window() = default;
-  virtual std::optional<bool> is_visible() = 0;     // nullopt: the query failed
+  virtual std::optional<bool> is_visible() = 0;      // nullopt: the query failed
   virtual std::optional<double> scale_factor() = 0;  // nullopt: the query failed
   // The monitor whose area contains the point (physical pixels); nullopt when
   // none does (no nearest monitor is taken) or the query failed.
