@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "switchbot/signed_request.h"
 #include "platform/utf8.h"
+#include "switchbot/signed_request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

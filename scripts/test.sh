@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs=$(nproc)
+
+echo "== formatting"
+scripts/lint.sh
 build() {
   cmake --preset "$1" >/dev/null
   cmake --build "build/$1" -j "$jobs"

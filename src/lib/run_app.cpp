@@ -23,7 +23,8 @@ ShellContext shell_context(const Context& context) {
   // Any path that names no file answers with the page itself.
   shell.page_files = [assets = context.assets](std::string_view path) -> std::optional<PageFile> {
     auto found = std::ranges::find(assets, path, &EmbeddedAsset::key);
-    if (found == assets.end()) found = std::ranges::find(assets, std::string_view("/index.html"), &EmbeddedAsset::key);
+    if (found == assets.end())
+      found = std::ranges::find(assets, std::string_view("/index.html"), &EmbeddedAsset::key);
     if (found == assets.end()) return std::nullopt;
     return PageFile{std::string(found->content_type), decompress_asset(*found)};
   };

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/utf8.h"
 #include "switchbot/allow_list.h"
 #include "switchbot/cloud_client.h"
 #include "switchbot/send_signed.h"
 #include "switchbot/settings.h"
 #include "switchbot/signing.h"
-#include "platform/utf8.h"
 
 namespace tovik {
 namespace {

@@ -142,9 +142,15 @@ TEST_F(Program, ThePageHidesItsWindowOnEscape) {
   ASSERT_TRUE(watcher_.activate(click_x, click_y));
   std::optional<XWindow> shown = wait_window(tovik->pid(), true);
   ASSERT_TRUE(shown && shown->viewable);
-  iterate_for(300ms);
-  command_output("xdotool key Escape");  // to the focused window, as a user would
-  EXPECT_FALSE(wait_window(tovik->pid(), false)->viewable);
+  // The page may still be starting when the window first shows: the key is
+  // pressed again until the page has taken it, within a bound.
+  bool hidden = false;
+  for (int tries = 0; tries < 40 && !hidden; ++tries) {
+    command_output("xdotool key Escape");  // to the focused window, as a user would
+    iterate_for(250ms);
+    hidden = !program_window(tovik->pid())->viewable;
+  }
+  EXPECT_TRUE(hidden);
 }
 
 class Probe : public Program {

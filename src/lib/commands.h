@@ -1,0 +1,22 @@
+// The commands of the router's table. Each takes the call's responder and
+// answers it exactly once, itself or from a task it starts.
+#pragma once
+
+#include "lib/app_services.h"
+#include "lib/dispatch_command.h"
+
+namespace tovik::commands {
+
+// Start one task on the task runtime and return at once.
+void api_request(CommandCall& call, AppServices& app);
+void save_credentials(CommandCall& call, AppServices& app);
+void warm_up(CommandCall& call, AppServices& app);
+
+// Answer before returning, on the UI thread.
+void has_credentials(CommandCall& call, AppServices& app);
+void clear_credentials(CommandCall& call, AppServices& app);
+void system_language(CommandCall& call, AppServices& app);
+void label_tray(CommandCall& call, AppServices& app);
+void quit_app(CommandCall& call, AppServices& app);
+
+}  // namespace tovik::commands
