@@ -23,6 +23,7 @@ run_ctest() {
 
 echo "== normal build"
 build default
+scripts/tidy.sh build/default
 run_ctest build/default
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"

@@ -8,10 +8,17 @@
 
 namespace tovik {
 
+class Task;
+
+// Any callable but a Task itself, which moves instead.
+template <class F>
+concept TaskWork = std::is_invocable_v<F&> && !std::is_same_v<std::decay_t<F>, Task>;
+
 class Task {
  public:
-  template <class F>
-  requires std::is_invocable_v<F&> &&(!std::is_same_v<std::decay_t<F>, Task>)Task(F&& work)
+  // The constraint keeps Task's own move constructor in charge of Tasks.
+  template <TaskWork F>
+  Task(F&& work)  // NOLINT(bugprone-forwarding-reference-overload)
       : impl_(std::make_unique<Impl<std::decay_t<F>>>(std::forward<F>(work))) {}
 
   void operator()() { impl_->run(); }

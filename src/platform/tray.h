@@ -49,8 +49,8 @@ struct TrayIconSpec {
 };
 
 Result<std::shared_ptr<TrayMenuItem>> create_tray_menu_item(std::string id, std::string text);
-Result<std::shared_ptr<TrayMenu>> create_tray_menu(std::vector<std::shared_ptr<TrayMenuItem>> items);
+Result<std::shared_ptr<TrayMenu>> create_tray_menu(const std::vector<std::shared_ptr<TrayMenuItem>>& items);
 // The icon stays in the tray for as long as the returned handle lives.
-Result<std::shared_ptr<TrayIcon>> build_tray_icon(TrayIconSpec spec);
+Result<std::shared_ptr<TrayIcon>> build_tray_icon(const TrayIconSpec& spec);
 
 }  // namespace tovik

@@ -141,7 +141,7 @@ void print_menu(Watcher& w) {
     g_variant_get(child, "(i@a{sv}av)", &id, &properties, nullptr);
     const char* label = "";
     g_variant_lookup(properties, "label", "&s", &label);
-    // Appended piece by piece: GCC 12 at -O3 warns wrongly on the "+" form.
+    // Appended piece by piece: GCC 12 at -O3 misreads the chained form (-Wrestrict).
     line.append("\t").append(std::to_string(id)).append("\t").append(label);
     g_variant_unref(properties);
     g_variant_unref(child);

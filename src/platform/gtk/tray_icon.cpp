@@ -33,7 +33,7 @@ class GtkTrayIcon final : public TrayIcon {
 
 }  // namespace
 
-Result<std::shared_ptr<TrayIcon>> build_tray_icon(TrayIconSpec spec) {
+Result<std::shared_ptr<TrayIcon>> build_tray_icon(const TrayIconSpec& spec) {
   std::shared_ptr<GtkTrayMenu> menu;
   if (spec.menu) {
     menu = std::dynamic_pointer_cast<GtkTrayMenu>(spec.menu);

@@ -113,7 +113,7 @@ Result<std::shared_ptr<TrayMenuItem>> create_tray_menu_item(std::string id, std:
   return std::shared_ptr<TrayMenuItem>(std::make_shared<GtkTrayMenuItem>(std::move(id), std::move(text)));
 }
 
-Result<std::shared_ptr<TrayMenu>> create_tray_menu(std::vector<std::shared_ptr<TrayMenuItem>> items) {
+Result<std::shared_ptr<TrayMenu>> create_tray_menu(const std::vector<std::shared_ptr<TrayMenuItem>>& items) {
   std::vector<std::shared_ptr<GtkTrayMenuItem>> own;
   for (auto& item : items) {
     auto gtk_item = std::dynamic_pointer_cast<GtkTrayMenuItem>(item);
