@@ -10,7 +10,7 @@ namespace {
 
 // Success answers the value; failure answers the facility's error text.
 template <class T>
-void answer(Result<T> result, Responder responder, nlohmann::json value) {
+void answer(Result<T> result, Responder responder, const nlohmann::json& value) {
   if (!result) return std::move(responder).reject_text(result.error().message);
   std::move(responder).resolve(value);
 }
