@@ -12,21 +12,20 @@ namespace {
 
 constexpr std::string_view page_key = "/index.html";
 
-const EmbeddedAsset* find_exact(std::string_view key) {
-  const auto assets = embedded_assets();
+const EmbeddedAsset* find_exact(std::span<const EmbeddedAsset> assets, std::string_view key) {
   const auto found = std::ranges::find(assets, key, &EmbeddedAsset::key);
   return found == assets.end() ? nullptr : &*found;
 }
 
 }  // namespace
 
+const EmbeddedAsset* find_embedded_asset(std::span<const EmbeddedAsset> assets, std::string_view path) {
+  if (const EmbeddedAsset* asset = find_exact(assets, path)) return asset;
+  return find_exact(assets, page_key);
+}
+
 const EmbeddedAsset& find_embedded_asset(std::string_view path) {
-  if (const EmbeddedAsset* asset = find_exact(path)) {
-    return *asset;
-  }
-  if (const EmbeddedAsset* page = find_exact(page_key)) {
-    return *page;
-  }
+  if (const EmbeddedAsset* asset = find_embedded_asset(embedded_assets(), path)) return *asset;
   fatal("the embedded page files have no /index.html");
 }
 

@@ -23,6 +23,10 @@ std::span<const EmbeddedAsset> embedded_assets();
 
 // The file with exactly this key; "/", "" and any path that names no file
 // answer with "/index.html", so that the page is what the window always shows.
+// Null only when the files hold no "/index.html".
+const EmbeddedAsset* find_embedded_asset(std::span<const EmbeddedAsset> assets, std::string_view path);
+
+// The same over the program's own table, which always holds the page.
 const EmbeddedAsset& find_embedded_asset(std::string_view path);
 
 // The file's plain bytes. The table is checked when it is built, so a stream

@@ -1,6 +1,5 @@
 #include "lib/run_app.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "config/context.h"
@@ -20,12 +19,9 @@ ShellContext shell_context(const Context& context) {
                                 std::string(context.window.url), context.window.width, context.window.height};
   shell.csp = context.csp;
   shell.identifier = context.identity.identifier;
-  // Any path that names no file answers with the page itself.
   shell.page_files = [assets = context.assets](std::string_view path) -> std::optional<PageFile> {
-    auto found = std::ranges::find(assets, path, &EmbeddedAsset::key);
-    if (found == assets.end())
-      found = std::ranges::find(assets, std::string_view("/index.html"), &EmbeddedAsset::key);
-    if (found == assets.end()) return std::nullopt;
+    const EmbeddedAsset* found = find_embedded_asset(assets, path);
+    if (found == nullptr) return std::nullopt;
     return PageFile{std::string(found->content_type), decompress_asset(*found)};
   };
   shell.permissions = context.permissions;
