@@ -9,7 +9,15 @@ afterEach(() => {
 });
 
 const defaults = { favorites: [], hidden: [], shown: [], customButtons: {}, formValues: {}, demo: false };
-const cachedList = { devices: [{ id: "B1", name: "Lamp", kind: "physical", type: "Color Bulb" }], scenes: [], at: 5 };
+const everyMember = {
+  favorites: ["b", "a"],
+  customButtons: { "demo-tv": ["Up"] },
+  formValues: { "demo-ac:setAll": { mode: 2, on: true } },
+  demo: true,
+  buttonScanAsked: true,
+  cache: { devices: [{ id: "B1", name: "Lamp", kind: "physical", type: "Color Bulb" }], scenes: [], at: 5 },
+  futureMember: { x: 1 },
+};
 
 describe("loadPrefs", () => {
   it.each([
@@ -17,25 +25,8 @@ describe("loadPrefs", () => {
     ["only a language", '{"language":"es"}', { ...defaults, language: "es" }],
     [
       "every member, and one this page does not know",
-      JSON.stringify({
-        favorites: ["b", "a"],
-        customButtons: { "demo-tv": ["Up"] },
-        formValues: { "demo-ac:setAll": { mode: 2, on: true } },
-        demo: true,
-        buttonScanAsked: true,
-        cache: cachedList,
-        futureMember: { x: 1 },
-      }),
-      {
-        ...defaults,
-        favorites: ["b", "a"],
-        customButtons: { "demo-tv": ["Up"] },
-        formValues: { "demo-ac:setAll": { mode: 2, on: true } },
-        demo: true,
-        buttonScanAsked: true,
-        cache: cachedList,
-        futureMember: { x: 1 },
-      },
+      JSON.stringify(everyMember),
+      { ...defaults, ...everyMember },
     ],
   ])("reads %s", async (_, stored, expected) => {
     const page = await freshPage({ stored });

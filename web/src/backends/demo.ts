@@ -44,7 +44,53 @@ export class DemoBackend implements Backend {
   }
 }
 
-const asNumber = (parameter: CommandBody["parameter"]) => Number(parameter);
+type Parameter = CommandBody["parameter"];
+type Effect = (status: StatusRecord, parameter: Parameter, deviceId: string) => void;
+
+const set =
+  (field: string, value: (parameter: Parameter) => unknown): Effect =>
+  (status, parameter) => {
+    status[field] = value(parameter);
+  };
+const same = (parameter: Parameter) => parameter;
+const fixed = (value: string) => () => value;
+
+// A relay's channels and a curtain's open and closed count as power.
+const power =
+  (on: boolean): Effect =>
+  (status, parameter, deviceId) => {
+    if (deviceId === "demo-relay2") status[`switch${String(parameter)}Status`] = on ? 1 : 0;
+    else if (deviceId === "demo-curtain") status.slidePosition = on ? 0 : 100;
+    else status.power = on ? "on" : "off";
+  };
+
+// "0,ff,40" (mode, speed, position) or a bare position.
+const position = (parameter: Parameter) => {
+  const text = String(parameter);
+  return Number(text.slice(text.lastIndexOf(",") + 1));
+};
+
+const modeOf = (parameter: Parameter) =>
+  typeof parameter === "object" && Object.hasOwn(parameter, "mode") ? parameter.mode : Number(parameter);
+
+// What each command does to the sample status; any other changes nothing.
+const effects = new Map<string, Effect>([
+  ["turnOn", power(true)],
+  ["turnOff", power(false)],
+  ["setBrightness", set("brightness", Number)],
+  ["setColor", set("color", same)],
+  ["setColorTemperature", set("colorTemperature", Number)],
+  ["setPosition", set("slidePosition", position)],
+  ["lock", set("lockState", fixed("lock"))],
+  ["unlock", set("lockState", fixed("unlock"))],
+  ["setWindSpeed", set("fanSpeed", Number)],
+  ["setWindMode", set("mode", same)],
+  ["start", set("workingStatus", fixed("Clearing"))],
+  ["startClean", set("workingStatus", fixed("Clearing"))],
+  ["dock", set("workingStatus", fixed("GotoChargeBase"))],
+  ["pause", set("workingStatus", fixed("Paused"))],
+  ["setMode", set("mode", modeOf)],
+]);
 
 /** Writes a command's effect into the sample status of the device. */
 export function simulateCommand(deviceId: string, { command, parameter }: CommandBody): void {
@@ -53,57 +99,5 @@ export function simulateCommand(deviceId: string, { command, parameter }: Comman
     status = {};
     statuses.set(deviceId, status);
   }
-  switch (command) {
-    case "turnOn":
-    case "turnOff": {
-      const on = command === "turnOn";
-      if (deviceId === "demo-relay2") status[`switch${String(parameter)}Status`] = on ? 1 : 0;
-      else if (deviceId === "demo-curtain") status.slidePosition = on ? 0 : 100;
-      else status.power = on ? "on" : "off";
-      break;
-    }
-    case "setBrightness":
-      status.brightness = asNumber(parameter);
-      break;
-    case "setColor":
-      status.color = parameter;
-      break;
-    case "setColorTemperature":
-      status.colorTemperature = asNumber(parameter);
-      break;
-    case "setPosition": {
-      const text = String(parameter);
-      status.slidePosition = Number(text.slice(text.lastIndexOf(",") + 1));
-      break;
-    }
-    case "lock":
-    case "unlock":
-      status.lockState = command;
-      break;
-    case "setWindSpeed":
-      status.fanSpeed = asNumber(parameter);
-      break;
-    case "setWindMode":
-      status.mode = parameter;
-      break;
-    case "start":
-    case "startClean":
-      status.workingStatus = "Clearing";
-      break;
-    case "dock":
-      status.workingStatus = "GotoChargeBase";
-      break;
-    case "pause":
-      status.workingStatus = "Paused";
-      break;
-    case "setMode":
-      status.mode =
-        typeof parameter === "object" && parameter !== null && Object.hasOwn(parameter, "mode")
-          ? parameter.mode
-          : asNumber(parameter);
-      break;
-    default:
-      break;
-  }
+  effects.get(command)?.(status, parameter, deviceId);
 }
-
