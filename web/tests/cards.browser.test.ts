@@ -2,7 +2,7 @@
 // drags and typing, and what the demo was asked to do in return.
 import type { Locator, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { openPage, servePageInChromium, texts, type DemoCommand, type PageOptions } from "./browser";
+import { callPage, openPage, servePageInChromium, texts, type DemoCommand, type PageOptions } from "./browser";
 
 servePageInChromium();
 
@@ -76,6 +76,40 @@ describe("device cards in the demo", () => {
     await settled(demoCommands, 1, page);
     expect(demoCommands).toEqual([{ device: "demo-curtain", body: body("setPosition", `0,ff,${dragged}`) }]);
     expect(await texts(page, ".card.expanded .row-value")).toEqual([`${dragged}%`]);
+    await page.close();
+  });
+
+  it("acts on a click and a slider's release even when the page wanted to render during the press", async () => {
+    const { page, demoCommands } = await openDemo();
+    const lampOn = body("turnOn");
+    const lamp = { id: "demo-bulb", name: "Desk Lamp", kind: "physical", type: "Color Bulb" };
+    // A command of another card renders the page while the pointer is still down.
+    const renderDuringPress = () => callPage(page, "sendCommand", lamp, "demo-bulb:turnOn", lampOn);
+
+    const fan = await openCard(page, "Ceiling Fan");
+    const high = (await fan.locator(".btn", { hasText: "High" }).boundingBox())!;
+    await page.mouse.move(high.x + 5, high.y + 5);
+    await page.mouse.down();
+    await renderDuringPress();
+    await page.mouse.up();
+
+    const curtain = await openCard(page, "Bedroom Curtain");
+    const slider = curtain.locator("input[type=range]");
+    await slider.scrollIntoViewIfNeeded();
+    const box = (await slider.boundingBox())!;
+    await page.mouse.move(box.x + 4, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 4 });
+    await renderDuringPress();
+    await page.mouse.up();
+
+    await settled(demoCommands, 4, page);
+    expect(demoCommands.map(({ device, body: { command } }) => `${device} ${command}`).sort()).toEqual([
+      "demo-bulb turnOn",
+      "demo-bulb turnOn",
+      "demo-curtain setPosition",
+      "demo-irfan highSpeed",
+    ]);
     await page.close();
   });
 
