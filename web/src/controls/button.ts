@@ -5,7 +5,7 @@ import { buildElement } from "../dom";
 import { commandBusyKey } from "../flows";
 import { iconElement } from "../icons";
 import type { ControlContext } from "./context";
-import { commandBody, fillIn } from "./values";
+import { commandBody, confirmation } from "./values";
 
 export function renderButton(context: ControlContext, control: ButtonControl): HTMLElement {
   const busyKey = commandBusyKey(context.device.id, control.command, control.param);
@@ -17,7 +17,7 @@ export function renderButton(context: ControlContext, control: ButtonControl): H
       disabled: context.isBusy(busyKey),
       onClick: () =>
         context.run(busyKey, commandBody(control.command, control.param), {
-          confirm: control.confirm === undefined ? undefined : fillIn(control.confirm, "name", context.device.name),
+          confirm: confirmation(control.confirm, context.device.name),
         }),
     },
     control.icon !== undefined && iconElement(control.icon, 14),

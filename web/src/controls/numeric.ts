@@ -9,7 +9,7 @@ import { translate } from "../i18n";
 import type { ControlContext } from "./context";
 import { commandBody, fillIn, ownMember } from "./values";
 
-export type NumericControl = SliderControl | StepperControl | NumberControl;
+type NumericControl = SliderControl | StepperControl | NumberControl;
 
 // What the renderer reads of any of the three; each kind has a part of it.
 interface NumericKeys {
@@ -27,14 +27,14 @@ interface NumericKeys {
 const stepperDelayMs = 700;
 
 /** The value on show: the status's, else the default, else the middle of the range (halves up). */
-export function numericStart(control: NumericKeys, status: Readonly<Record<string, unknown>> | undefined): number {
+function numericStart(control: NumericKeys, status: Readonly<Record<string, unknown>> | undefined): number {
   const fromStatus = control.state === undefined ? undefined : numericValue(ownMember(status, control.state));
   if (fromStatus !== undefined && Number.isFinite(fromStatus)) return fromStatus;
   return control.default ?? Math.round((control.min + control.max) / 2);
 }
 
 /** The value as shown: one digit after the point when the step has a fraction, then the unit. */
-export function numericText(value: number, step: number, unit?: string): string {
+function numericText(value: number, step: number, unit?: string): string {
   return controlValueText(Number.isInteger(step) ? textForm(value) : fixedText(value, 1), unit);
 }
 

@@ -6,7 +6,7 @@ import { buildElement } from "../dom";
 import { commandBusyKey } from "../flows";
 import { translate } from "../i18n";
 import type { ControlContext } from "./context";
-import { commandBody, fillIn, ownMember, sameValue } from "./values";
+import { commandBody, confirmation, ownMember, sameValue } from "./values";
 
 function sideOf(side: string | ToggleSide): ToggleSide {
   return typeof side === "string" ? { command: side } : side;
@@ -19,7 +19,7 @@ const oppositeWords: ReadonlyMap<string, string> = new Map([
 ]);
 
 /** The status value that means "off" where `onValue` means "on". */
-export function oppositeOf(onValue: CatalogValue): CatalogValue {
+function oppositeOf(onValue: CatalogValue): CatalogValue {
   if (typeof onValue === "number") return 0;
   if (typeof onValue === "boolean") return false;
   return oppositeWords.get(onValue.toLowerCase()) ?? "off";
@@ -45,7 +45,7 @@ export function renderToggle(context: ControlContext, control: ToggleControl, co
     const side = wantOn ? on : off;
     const onValue = state?.on[0];
     context.run(busyKey(side), commandBody(side.command, side.param), {
-      confirm: side.confirm === undefined ? undefined : fillIn(side.confirm, "name", device.name),
+      confirm: confirmation(side.confirm, device.name),
       optimistic:
         state === undefined || onValue === undefined
           ? undefined

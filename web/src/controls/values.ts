@@ -50,6 +50,11 @@ export function fillIn(template: string, key: string, value: string): string {
   return template.replaceAll(`{${key}}`, () => value);
 }
 
+/** A catalog confirmation with the device's name filled in; none when the catalog asks for none. */
+export function confirmation(question: string | undefined, deviceName: string): string | undefined {
+  return question === undefined ? undefined : fillIn(question, "name", deviceName);
+}
+
 /**
  * Whether a picker shows segmented buttons rather than a drop-down: at most
  * five options whose labels are each at most 9 wide, or 6 wide when there are
