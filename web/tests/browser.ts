@@ -107,7 +107,8 @@ export interface PageOptions {
 export async function openPage({ bridge, colorScheme = "light", stored }: PageOptions = {}): Promise<Watched> {
   const context = await browser.newContext({ viewport: { width: 340, height: 560 }, colorScheme });
   const page = await context.newPage();
-  page.on("close", () => void context.close());
+  // Its context goes with it; when the browser is already closing, so is the context.
+  page.on("close", () => void context.close().catch(() => {}));
   const problems: string[] = [];
   const requested: string[] = [];
   const demoCommands: DemoCommand[] = [];
@@ -117,8 +118,10 @@ export async function openPage({ bridge, colorScheme = "light", stored }: PageOp
     }
     if (message.text().startsWith("[demo] command")) {
       const [, device, body] = message.args();
-      void Promise.all([device!.jsonValue(), body!.jsonValue()]).then(([id, sent]) =>
-        demoCommands.push({ device: id as string, body: sent as DemoCommand["body"] }),
+      Promise.all([device!.jsonValue(), body!.jsonValue()]).then(
+        ([id, sent]) => demoCommands.push({ device: id as string, body: sent as DemoCommand["body"] }),
+        // The page closed before the values could be read: the test is over.
+        () => {},
       );
     }
   });
