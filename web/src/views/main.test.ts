@@ -157,6 +157,23 @@ describe("a card", () => {
     expect(stored().hidden).toEqual(["P1"]);
   });
 
+  it("keeps storage's refusal to save a hidden device on show, over the info toast", async () => {
+    await show({ devices: [plug], scenes: [] });
+    click("Hall $& {name}", ".card-head");
+    vi.stubGlobal("localStorage", {
+      setItem() {
+        throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+      },
+    });
+    try {
+      click("Hall $& {name}", ".link", "Hide");
+    } finally {
+      vi.unstubAllGlobals();
+    }
+    expect(document.querySelectorAll(".toast.error")).toHaveLength(1);
+    expect(sections()).toEqual([]);
+  });
+
   it("of a device hidden by default leaves `shown` when hidden, and never enters `hidden`", async () => {
     await show({ devices: [physical("K1", "Keypad", "Keypad")], scenes: [] }, { shown: ["K1"] });
     click("Keypad", ".card-head");
