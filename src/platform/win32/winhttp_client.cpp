@@ -1,0 +1,428 @@
+// The WinHTTP backend of the HTTPS client: one asynchronous session, whose
+// pool keeps connections open between requests (for as long as WinHTTP's
+// own idle limit, which no option sets), checking servers against the
+// Windows root store. WinHTTP knows no deadline for a whole exchange, so
+// a timer thread of the client's own closes a request when its time is up;
+// and it takes no notice of the proxy variables, so the project's own
+// reading of them picks each request's proxy.
+#include <windows.h>
+#include <winhttp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/win32/system_error.h"
+#include "platform/win32/wide_text.h"
+#include "switchbot/http_client.h"
+#include "switchbot/proxy_environment.h"
+
+namespace tovik {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Newer SDKs name this option and its value; the values are Windows' own.
+// Systems that lack it refuse it, and their TCP defaults apply.
+constexpr DWORD option_tcp_keepalive = 152;
+constexpr DWORD secure_protocol_tls1_3 = 0x2000;
+struct TcpKeepalive {
+  ULONG on;
+  ULONG idle_ms;
+  ULONG interval_ms;
+};
+
+bool header_value_allowed(const std::string& value) {
+  return std::all_of(value.begin(), value.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte == '\t' || (byte >= 32 && byte <= 126);
+  });
+}
+
+class WinHttpClient;
+
+// One request from send to the closing of its handle. WinHTTP's callbacks
+// reach it through the handle's context, which holds one reference until the
+// handle is closed; the timer holds another while it waits.
+struct Transfer {
+  WinHttpClient* client = nullptr;
+  HttpRequest request;
+  std::function<void(HttpOutcome)> on_done;
+  HINTERNET handle = nullptr;
+  std::shared_ptr<Transfer>* context = nullptr;
+  std::wstring headers;
+  std::string body;  // sent
+  std::string received;
+  std::vector<char> buffer = std::vector<char>(16 * 1024);
+  uint16_t status = 0;
+
+  std::mutex mutex;
+  bool head_done = false;
+  bool completed = false;
+  bool closing = false;
+  bool deadline_passed = false;
+
+  // Hands the outcome to the caller, the first time only.
+  void complete(HttpOutcome outcome) {
+    {
+      std::lock_guard lock(mutex);
+      if (completed) return;
+      completed = true;
+    }
+    on_done(std::move(outcome));
+  }
+
+  // Closes the request's handle, once; its last callback follows.
+  void close() {
+    {
+      std::lock_guard lock(mutex);
+      if (closing) return;
+      closing = true;
+    }
+    WinHttpCloseHandle(handle);
+  }
+
+  void fail(DWORD code) {
+    bool timed_out = code == ERROR_WINHTTP_TIMEOUT;
+    bool before_head = false;
+    {
+      std::lock_guard lock(mutex);
+      timed_out = timed_out || deadline_passed;
+      before_head = !head_done;
+    }
+    std::string description = timed_out ? "The request timed out" : system_error_text("The request failed", code);
+    complete(HttpFailure{before_head, timed_out, std::move(description)});
+    close();
+  }
+
+  void finish() {
+    complete(HttpResponse{status, std::move(received)});
+    close();
+  }
+};
+
+// Closes each request whose total time is up.
+class Deadlines {
+ public:
+  Deadlines() : thread_([this] { run(); }) {}
+  ~Deadlines() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_one();
+    thread_.join();
+  }
+  Deadlines(const Deadlines&) = delete;
+  Deadlines& operator=(const Deadlines&) = delete;
+
+  void add(Clock::time_point when, std::weak_ptr<Transfer> transfer) {
+    {
+      std::lock_guard lock(mutex_);
+      waiting_.emplace(when, std::move(transfer));
+    }
+    changed_.notify_one();
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+      if (waiting_.empty()) {
+        changed_.wait(lock);
+        continue;
+      }
+      auto first = waiting_.begin();
+      if (Clock::now() < first->first) {
+        changed_.wait_until(lock, first->first);
+        continue;
+      }
+      std::shared_ptr<Transfer> due = first->second.lock();
+      waiting_.erase(first);
+      if (!due) continue;
+      lock.unlock();
+      {
+        std::lock_guard transfer_lock(due->mutex);
+        due->deadline_passed = true;
+      }
+      due->close();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::multimap<Clock::time_point, std::weak_ptr<Transfer>> waiting_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+class WinHttpClient final : public HttpClient {
+ public:
+  WinHttpClient(HttpClientSettings settings, HINTERNET session) : settings_(std::move(settings)), session_(session) {}
+
+  ~WinHttpClient() override {
+    std::vector<std::shared_ptr<Transfer>> open;
+    {
+      std::unique_lock lock(mutex_);
+      stopping_ = true;
+      for (auto& [transfer, weak] : active_) {
+        if (auto alive = weak.lock()) open.push_back(std::move(alive));
+      }
+    }
+    for (auto& transfer : open) {
+      transfer->complete(HttpFailure{true, false, "HTTP client closed"});
+      transfer->close();
+    }
+    open.clear();
+    std::unique_lock lock(mutex_);
+    all_closed_.wait(lock, [this] { return active_.empty(); });
+    lock.unlock();
+    for (auto& [server, connection] : connections_) WinHttpCloseHandle(connection);
+    WinHttpCloseHandle(session_);
+  }
+
+  void send(HttpRequest request, std::function<void(HttpOutcome)> on_done) override {
+    for (const auto& [name, value] : request.headers) {
+      if (!header_value_allowed(value)) {
+        on_done(HttpFailure{true, false, "Invalid value for header " + name});
+        return;
+      }
+    }
+    auto transfer = std::make_shared<Transfer>();
+    transfer->client = this;
+    transfer->request = std::move(request);
+    transfer->on_done = std::move(on_done);
+    if (std::optional<std::string> refused = open_request(*transfer)) {
+      transfer->complete(HttpFailure{true, false, *std::move(refused)});
+      return;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      active_.emplace(transfer.get(), transfer);
+    }
+    transfer->context = new std::shared_ptr<Transfer>(transfer);
+    WinHttpSetOption(transfer->handle, WINHTTP_OPTION_CONTEXT_VALUE, &transfer->context, sizeof transfer->context);
+    deadlines_.add(Clock::now() + settings_.total_timeout, transfer);
+
+    const auto body_size = static_cast<DWORD>(transfer->body.size());
+    if (!WinHttpSendRequest(transfer->handle, transfer->headers.c_str(), static_cast<DWORD>(-1L),
+                            body_size == 0 ? WINHTTP_NO_REQUEST_DATA : transfer->body.data(), body_size, body_size,
+                            reinterpret_cast<DWORD_PTR>(transfer->context))) {
+      transfer->fail(GetLastError());
+    }
+  }
+
+  static void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, void* info, DWORD info_size);
+
+ private:
+  // Makes the request's handle with everything but the sending; the reason
+  // when it cannot be made.
+  std::optional<std::string> open_request(Transfer& transfer) {
+    const HttpRequest& request = transfer.request;
+    const std::optional<std::wstring> url = to_wide(request.url);
+    if (!url) return "The address is not UTF-8 text";
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof parts;
+    parts.dwHostNameLength = static_cast<DWORD>(-1);
+    parts.dwUrlPathLength = static_cast<DWORD>(-1);
+    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+    if (!WinHttpCrackUrl(url->c_str(), static_cast<DWORD>(url->size()), 0, &parts)) {
+      return system_error_text("The address is not valid", GetLastError());
+    }
+    if (parts.nScheme != INTERNET_SCHEME_HTTPS) return "Only https addresses are allowed";
+    const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+    std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
+    path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    if (path.empty()) path = L"/";
+
+    HINTERNET connection = connection_to(host, parts.nPort);
+    if (connection == nullptr) return system_error_text("Could not prepare the connection", GetLastError());
+    const std::wstring method(request.method.begin(), request.method.end());
+    transfer.handle = WinHttpOpenRequest(connection, method.c_str(), path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                         WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE);
+    if (transfer.handle == nullptr) return system_error_text("Could not start a request", GetLastError());
+
+    if (std::optional<std::string> refused = use_proxy(transfer.handle, host)) {
+      WinHttpCloseHandle(transfer.handle);
+      return refused;
+    }
+    // Each phase on its own may take the whole time; the deadline bounds
+    // them together.
+    const auto limit = static_cast<int>(settings_.total_timeout.count());
+    WinHttpSetTimeouts(transfer.handle, limit, limit, limit, limit);
+    TcpKeepalive keepalive{1, static_cast<ULONG>(settings_.keepalive_idle.count()) * 1000, 1000};
+    WinHttpSetOption(transfer.handle, option_tcp_keepalive, &keepalive, sizeof keepalive);
+    // No redirects: an answer is the API's, never another server's.
+    DWORD redirects = WINHTTP_DISABLE_REDIRECTS;
+    WinHttpSetOption(transfer.handle, WINHTTP_OPTION_DISABLE_FEATURE, &redirects, sizeof redirects);
+
+    for (const auto& [name, value] : request.headers) {
+      transfer.headers.append(name.begin(), name.end()).append(L": ").append(value.begin(), value.end());
+      transfer.headers.append(L"\r\n");
+    }
+    transfer.headers.append(L"accept: */*\r\n");
+    if (request.method == "POST") transfer.body = request.body.value_or("");
+    return std::nullopt;
+  }
+
+  // Direct, or through the proxy the environment names for this host.
+  std::optional<std::string> use_proxy(HINTERNET handle, const std::wstring& host) {
+    const std::optional<std::string> narrow_host = from_wide(host);
+    const std::optional<std::string> proxy =
+        narrow_host ? proxy_from_environment("https", *narrow_host, process_environment) : std::nullopt;
+    if (!proxy) return std::nullopt;
+    const std::optional<ProxyAddress> address = parse_proxy_address(*proxy);
+    if (!address) return "The proxy address " + *proxy + " is not valid";
+    if (address->scheme != "http") return "A " + address->scheme + " proxy cannot be used; use an http:// proxy";
+    std::string server = address->host.find(':') != std::string::npos ? "[" + address->host + "]" : address->host;
+    server.push_back(':');
+    server.append(std::to_string(address->port));
+    std::wstring wide_server(server.begin(), server.end());
+    WINHTTP_PROXY_INFO info{WINHTTP_ACCESS_TYPE_NAMED_PROXY, wide_server.data(), nullptr};
+    if (!WinHttpSetOption(handle, WINHTTP_OPTION_PROXY, &info, sizeof info)) {
+      return system_error_text("Could not use the proxy", GetLastError());
+    }
+    if (!address->user.empty()) {
+      const std::optional<std::wstring> user = to_wide(address->user);
+      const std::optional<std::wstring> password = to_wide(address->password);
+      if (!user || !password) return "The proxy's user name or password is not UTF-8 text";
+      WinHttpSetOption(handle, WINHTTP_OPTION_PROXY_USERNAME, const_cast<wchar_t*>(user->c_str()),
+                       static_cast<DWORD>(user->size()));
+      WinHttpSetOption(handle, WINHTTP_OPTION_PROXY_PASSWORD, const_cast<wchar_t*>(password->c_str()),
+                       static_cast<DWORD>(password->size()));
+    }
+    return std::nullopt;
+  }
+
+  // One connection handle per server for the client's life; the session
+  // pools the connections themselves.
+  HINTERNET connection_to(const std::wstring& host, INTERNET_PORT port) {
+    std::lock_guard lock(mutex_);
+    auto key = std::make_pair(host, port);
+    if (auto found = connections_.find(key); found != connections_.end()) return found->second;
+    HINTERNET connection = WinHttpConnect(session_, host.c_str(), port, 0);
+    if (connection != nullptr) connections_.emplace(std::move(key), connection);
+    return connection;
+  }
+
+  void forget(Transfer* transfer) {
+    std::lock_guard lock(mutex_);
+    active_.erase(transfer);
+    if (stopping_ && active_.empty()) all_closed_.notify_all();
+  }
+
+  HttpClientSettings settings_;
+  HINTERNET session_;
+  std::mutex mutex_;
+  std::condition_variable all_closed_;
+  bool stopping_ = false;
+  std::map<std::pair<std::wstring, INTERNET_PORT>, HINTERNET> connections_;
+  std::map<Transfer*, std::weak_ptr<Transfer>> active_;
+  Deadlines deadlines_;
+};
+
+// Runs on WinHTTP's own threads; one request's calls never overlap.
+void CALLBACK WinHttpClient::on_status(HINTERNET handle, DWORD_PTR context, DWORD status, void* info,
+                                       DWORD info_size) {
+  (void)info_size;
+  if (context == 0) return;
+  auto* holder = reinterpret_cast<std::shared_ptr<Transfer>*>(context);
+  // Kept alive until this call returns, even when closing the handle below
+  // drops the handle's own reference.
+  const std::shared_ptr<Transfer> kept = *holder;
+  Transfer& transfer = *kept;
+  switch (status) {
+    case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+      if (!WinHttpReceiveResponse(handle, nullptr)) transfer.fail(GetLastError());
+      break;
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE: {
+      DWORD code = 0;
+      DWORD size = sizeof code;
+      if (!WinHttpQueryHeaders(handle, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                               WINHTTP_HEADER_NAME_BY_INDEX, &code, &size, WINHTTP_NO_HEADER_INDEX)) {
+        transfer.fail(GetLastError());
+        break;
+      }
+      transfer.status = static_cast<uint16_t>(code);
+      {
+        std::lock_guard lock(transfer.mutex);
+        transfer.head_done = true;
+      }
+      const auto& unread = transfer.request.unread_body_statuses;
+      if (transfer.request.method == "HEAD" ||
+          std::find(unread.begin(), unread.end(), transfer.status) != unread.end()) {
+        transfer.finish();
+        break;
+      }
+      if (!WinHttpReadData(handle, transfer.buffer.data(), static_cast<DWORD>(transfer.buffer.size()), nullptr)) {
+        transfer.fail(GetLastError());
+      }
+      break;
+    }
+    case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+      if (info_size == 0) {
+        transfer.finish();
+        break;
+      }
+      transfer.received.append(static_cast<const char*>(info), info_size);
+      if (!WinHttpReadData(handle, transfer.buffer.data(), static_cast<DWORD>(transfer.buffer.size()), nullptr)) {
+        transfer.fail(GetLastError());
+      }
+      break;
+    case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+      transfer.fail(static_cast<const WINHTTP_ASYNC_RESULT*>(info)->dwError);
+      break;
+    case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING: {
+      // The last call for this request: whatever has not answered yet was
+      // cut short by the deadline or by the client's end.
+      bool timed_out = false;
+      bool before_head = true;
+      {
+        std::lock_guard lock(transfer.mutex);
+        timed_out = transfer.deadline_passed;
+        before_head = !transfer.head_done;
+      }
+      transfer.complete(
+          HttpFailure{before_head, timed_out, timed_out ? "The request timed out" : "The request was cancelled"});
+      delete holder;
+      transfer.client->forget(&transfer);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+Result<std::unique_ptr<HttpClient>> make_http_client(HttpClientSettings settings) {
+  if (!settings.ca_file.empty()) {
+    return CommandError{"network", std::nullopt,
+                        "A CA file cannot be used here: Windows checks servers against its own root store"};
+  }
+  const std::wstring agent(settings.user_agent.begin(), settings.user_agent.end());
+  HINTERNET session = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                  WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
+  if (session == nullptr) {
+    return CommandError{"network", std::nullopt, system_error_text("WinHTTP could not start", GetLastError())};
+  }
+  DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | secure_protocol_tls1_3;
+  if (!WinHttpSetOption(session, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
+    protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;  // systems that know no TLS 1.3 refuse its flag
+    WinHttpSetOption(session, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
+  }
+  const DWORD wanted = WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES;
+  if (WinHttpSetStatusCallback(session, &WinHttpClient::on_status, wanted, 0) == WINHTTP_INVALID_STATUS_CALLBACK) {
+    const DWORD code = GetLastError();
+    WinHttpCloseHandle(session);
+    return CommandError{"network", std::nullopt, system_error_text("WinHTTP could not start", code)};
+  }
+  return std::unique_ptr<HttpClient>(std::make_unique<WinHttpClient>(std::move(settings), session));
+}
+
+}  // namespace tovik
