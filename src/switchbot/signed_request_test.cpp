@@ -299,9 +299,10 @@ TEST_F(ShortLimits, ProxyComesFromTheEnvironment) {
   }
   EXPECT_TRUE(cloud().requests().empty());
 
+  // Removed first: Windows' variable names ignore letter case.
+  ScopedVariable no_proxy_lower("no_proxy", nullptr);
   ScopedVariable proxy("HTTPS_PROXY", dead_proxy);
   ScopedVariable no_proxy("NO_PROXY", "127.0.0.1");
-  ScopedVariable no_proxy_lower("no_proxy", nullptr);
   EXPECT_TRUE(send(cloud().base_url()).ok()) << "NO_PROXY exempts the host";
 }
 

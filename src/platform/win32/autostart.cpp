@@ -46,8 +46,8 @@ LSTATUS write_value(const wchar_t* key, DWORD type, const void* data, DWORD size
 }  // namespace
 
 Result<bool> autostart_is_enabled() {
-  const LSTATUS run = RegGetValueW(HKEY_CURRENT_USER, run_key, value_name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ,
-                                   nullptr, nullptr, nullptr);
+  const LSTATUS run = RegGetValueW(HKEY_CURRENT_USER, run_key, value_name,
+                                   RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, nullptr, nullptr);
   if (run == ERROR_FILE_NOT_FOUND) return false;
   if (run != ERROR_SUCCESS && run != ERROR_MORE_DATA) return autostart_error("Could not read the Run key", run);
   std::vector<BYTE> approved(64);

@@ -17,7 +17,7 @@ TEST(WindowsClock, FileTimesBecomeWholeUnixMilliseconds) {
       {epoch, 0},
       {epoch + 9999, 0},  // under a millisecond is dropped
       {epoch + 10000, 1},
-      {epoch + 17000000000000000 + 12345678, 1700000000001},
+      {epoch + 17000000000000000 + 12345678, 1700000001234},
   };
   for (const auto& [file_time, ms] : cases) EXPECT_EQ(unix_ms_from_file_time(file_time), ms) << file_time;
 }

@@ -8,6 +8,7 @@
 #include <wincred.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/win32/system_error.h"
@@ -15,6 +16,15 @@
 
 namespace tovik {
 namespace {
+
+// Wine keeps credentials in registry keys and does not keep a read or a
+// write whole against a delete from another thread (seen: ERROR_KEY_DELETED,
+// ERROR_FILE_NOT_FOUND), so the process makes its calls one at a time. They
+// are rare: the credential cache answers nearly every load.
+std::mutex& credential_manager_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
 
 struct CredFreer {
   void operator()(CREDENTIALW* credential) const { CredFree(credential); }
@@ -31,11 +41,13 @@ class CredentialManagerEntry final : public CredentialEntry {
 
   StoreRead read_password() override {
     CREDENTIALW* found = nullptr;
+    std::unique_lock lock(credential_manager_mutex());
     if (!CredReadW(target_.c_str(), CRED_TYPE_GENERIC, 0, &found)) {
       const DWORD code = GetLastError();
       if (code == ERROR_NOT_FOUND) return StoreNoEntry{};
       return system_failure("Could not read from the Credential Manager", code);
     }
+    lock.unlock();
     const std::unique_ptr<CREDENTIALW, CredFreer> credential(found);
     const DWORD size = credential->CredentialBlobSize;
     if (size % 2 != 0) {
@@ -55,6 +67,7 @@ class CredentialManagerEntry final : public CredentialEntry {
   }
 
   StoreDelete delete_password() override {
+    std::lock_guard lock(credential_manager_mutex());
     if (CredDeleteW(target_.c_str(), CRED_TYPE_GENERIC, 0)) return StoreOk{};
     const DWORD code = GetLastError();
     if (code == ERROR_NOT_FOUND) return StoreNoEntry{};
@@ -78,6 +91,7 @@ class CredentialManagerEntry final : public CredentialEntry {
     credential.CredentialBlob = reinterpret_cast<BYTE*>(blob.data());
     credential.Persist = CRED_PERSIST_ENTERPRISE;
     credential.UserName = user_name_.data();
+    std::lock_guard lock(credential_manager_mutex());
     if (!CredWriteW(&credential, 0)) return system_failure("Could not write to the Credential Manager", GetLastError());
     return StoreOk{};
   }

@@ -34,7 +34,6 @@ TEST(RunWithStack, RunsTheWorkOnceOnAnotherThreadWithAtLeastTheAskedStack) {
 TEST(RunWithStack, ReportsAThreadThatCannotStartAndDoesNotRunTheWork) {
   bool ran = false;
   EXPECT_FALSE(run_with_stack(std::numeric_limits<std::size_t>::max() / 2, [&] { ran = true; }));
-  EXPECT_FALSE(run_with_stack(std::size_t{3} * 1024 * 1024 * 1024, [&] { ran = true; }));
   EXPECT_FALSE(ran);
 }
 

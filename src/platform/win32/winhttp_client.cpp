@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -44,6 +45,7 @@ bool header_value_allowed(const std::string& value) {
 }
 
 class WinHttpClient;
+void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, void* info, DWORD info_size);
 
 // One request from send to the closing of its handle. WinHTTP's callbacks
 // reach it through the handle's context, which holds one reference until the
@@ -103,6 +105,19 @@ struct Transfer {
     complete(HttpResponse{status, std::move(received)});
     close();
   }
+
+  // The total time is up: the caller hears so now, whenever WinHTTP gets
+  // round to its own last call.
+  void expire() {
+    bool before_head = true;
+    {
+      std::lock_guard lock(mutex);
+      deadline_passed = true;
+      before_head = !head_done;
+    }
+    complete(HttpFailure{before_head, true, "The request timed out"});
+    close();
+  }
 };
 
 // Closes each request whose total time is up.
@@ -145,11 +160,7 @@ class Deadlines {
       waiting_.erase(first);
       if (!due) continue;
       lock.unlock();
-      {
-        std::lock_guard transfer_lock(due->mutex);
-        due->deadline_passed = true;
-      }
-      due->close();
+      due->expire();
       lock.lock();
     }
   }
@@ -161,9 +172,39 @@ class Deadlines {
   std::thread thread_;
 };
 
+// A session of the client's: its settings, its status callback, its own
+// pool of connections. Direct, or through one named proxy (WinHTTP's
+// per-request proxy option is not honoured everywhere, Wine's for one).
+HINTERNET open_session(const std::wstring& agent, const std::wstring& proxy, DWORD& error) {
+  HINTERNET session =
+      proxy.empty() ? WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                  WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC)
+                    : WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.c_str(),
+                                  WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
+  if (session == nullptr) {
+    error = GetLastError();
+    return nullptr;
+  }
+  DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | secure_protocol_tls1_3;
+  if (!WinHttpSetOption(session, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
+    protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;  // systems that know no TLS 1.3 refuse its flag
+    WinHttpSetOption(session, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
+  }
+  const DWORD wanted = WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES;
+  if (WinHttpSetStatusCallback(session, on_status, wanted, 0) == WINHTTP_INVALID_STATUS_CALLBACK) {
+    error = GetLastError();
+    WinHttpCloseHandle(session);
+    return nullptr;
+  }
+  return session;
+}
+
 class WinHttpClient final : public HttpClient {
  public:
-  WinHttpClient(HttpClientSettings settings, HINTERNET session) : settings_(std::move(settings)), session_(session) {}
+  WinHttpClient(HttpClientSettings settings, HINTERNET direct)
+      : settings_(std::move(settings)), agent_(settings_.user_agent.begin(), settings_.user_agent.end()) {
+    sessions_.emplace(std::wstring(), direct);
+  }
 
   ~WinHttpClient() override {
     std::vector<std::shared_ptr<Transfer>> open;
@@ -183,7 +224,7 @@ class WinHttpClient final : public HttpClient {
     all_closed_.wait(lock, [this] { return active_.empty(); });
     lock.unlock();
     for (auto& [server, connection] : connections_) WinHttpCloseHandle(connection);
-    WinHttpCloseHandle(session_);
+    for (auto& [proxy, session] : sessions_) WinHttpCloseHandle(session);
   }
 
   void send(HttpRequest request, std::function<void(HttpOutcome)> on_done) override {
@@ -217,7 +258,12 @@ class WinHttpClient final : public HttpClient {
     }
   }
 
-  static void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, void* info, DWORD info_size);
+  // The request's handle is closed: nothing more will come for it.
+  void forget(Transfer* transfer) {
+    std::lock_guard lock(mutex_);
+    active_.erase(transfer);
+    if (stopping_ && active_.empty()) all_closed_.notify_all();
+  }
 
  private:
   // Makes the request's handle with everything but the sending; the reason
@@ -240,21 +286,29 @@ class WinHttpClient final : public HttpClient {
     path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
     if (path.empty()) path = L"/";
 
-    HINTERNET connection = connection_to(host, parts.nPort);
+    const ProxyChoice proxy = proxy_for(host);
+    if (proxy.refused) return proxy.refused;
+    HINTERNET connection = connection_to(proxy.server, host, parts.nPort);
     if (connection == nullptr) return system_error_text("Could not prepare the connection", GetLastError());
     const std::wstring method(request.method.begin(), request.method.end());
     transfer.handle = WinHttpOpenRequest(connection, method.c_str(), path.c_str(), nullptr, WINHTTP_NO_REFERER,
                                          WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE);
     if (transfer.handle == nullptr) return system_error_text("Could not start a request", GetLastError());
 
-    if (std::optional<std::string> refused = use_proxy(transfer.handle, host)) {
-      WinHttpCloseHandle(transfer.handle);
-      return refused;
+    if (!proxy.user.empty()) {
+      WinHttpSetOption(transfer.handle, WINHTTP_OPTION_PROXY_USERNAME, const_cast<wchar_t*>(proxy.user.c_str()),
+                       static_cast<DWORD>(proxy.user.size()));
+      WinHttpSetOption(transfer.handle, WINHTTP_OPTION_PROXY_PASSWORD, const_cast<wchar_t*>(proxy.password.c_str()),
+                       static_cast<DWORD>(proxy.password.size()));
     }
     // Each phase on its own may take the whole time; the deadline bounds
     // them together.
     const auto limit = static_cast<int>(settings_.total_timeout.count());
     WinHttpSetTimeouts(transfer.handle, limit, limit, limit, limit);
+    // The wait for the response head has a limit of its own, and it bounds
+    // how long WinHTTP holds a request that the deadline has closed.
+    auto head_limit = static_cast<DWORD>(limit);
+    WinHttpSetOption(transfer.handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &head_limit, sizeof head_limit);
     TcpKeepalive keepalive{1, static_cast<ULONG>(settings_.keepalive_idle.count()) * 1000, 1000};
     WinHttpSetOption(transfer.handle, option_tcp_keepalive, &keepalive, sizeof keepalive);
     // No redirects: an answer is the API's, never another server's.
@@ -270,64 +324,71 @@ class WinHttpClient final : public HttpClient {
     return std::nullopt;
   }
 
-  // Direct, or through the proxy the environment names for this host.
-  std::optional<std::string> use_proxy(HINTERNET handle, const std::wstring& host) {
+  // The proxy the environment names for a host: WinHTTP's name of the
+  // server ("host:port"; empty to go direct) and its credentials, or why the
+  // named proxy cannot be used.
+  struct ProxyChoice {
+    std::wstring server;
+    std::wstring user;
+    std::wstring password;
+    std::optional<std::string> refused;
+  };
+
+  static ProxyChoice refusal(std::string reason) { return {{}, {}, {}, std::move(reason)}; }
+
+  static ProxyChoice proxy_for(const std::wstring& host) {
     const std::optional<std::string> narrow_host = from_wide(host);
     const std::optional<std::string> proxy =
         narrow_host ? proxy_from_environment("https", *narrow_host, process_environment) : std::nullopt;
-    if (!proxy) return std::nullopt;
+    if (!proxy) return {};
     const std::optional<ProxyAddress> address = parse_proxy_address(*proxy);
-    if (!address) return "The proxy address " + *proxy + " is not valid";
-    if (address->scheme != "http") return "A " + address->scheme + " proxy cannot be used; use an http:// proxy";
-    std::string server = address->host.find(':') != std::string::npos ? "[" + address->host + "]" : address->host;
-    server.push_back(':');
-    server.append(std::to_string(address->port));
-    std::wstring wide_server(server.begin(), server.end());
-    WINHTTP_PROXY_INFO info{WINHTTP_ACCESS_TYPE_NAMED_PROXY, wide_server.data(), nullptr};
-    if (!WinHttpSetOption(handle, WINHTTP_OPTION_PROXY, &info, sizeof info)) {
-      return system_error_text("Could not use the proxy", GetLastError());
+    if (!address) return refusal("The proxy address " + *proxy + " is not valid");
+    if (address->scheme != "http") {
+      return refusal("A " + address->scheme + " proxy cannot be used; use an http:// proxy");
     }
-    if (!address->user.empty()) {
-      const std::optional<std::wstring> user = to_wide(address->user);
-      const std::optional<std::wstring> password = to_wide(address->password);
-      if (!user || !password) return "The proxy's user name or password is not UTF-8 text";
-      WinHttpSetOption(handle, WINHTTP_OPTION_PROXY_USERNAME, const_cast<wchar_t*>(user->c_str()),
-                       static_cast<DWORD>(user->size()));
-      WinHttpSetOption(handle, WINHTTP_OPTION_PROXY_PASSWORD, const_cast<wchar_t*>(password->c_str()),
-                       static_cast<DWORD>(password->size()));
-    }
-    return std::nullopt;
+    std::string name = address->host.find(':') != std::string::npos ? "[" + address->host + "]" : address->host;
+    name.push_back(':');
+    name.append(std::to_string(address->port));
+    std::optional<std::wstring> user = to_wide(address->user);
+    std::optional<std::wstring> password = to_wide(address->password);
+    if (!user || !password) return refusal("The proxy's user name or password is not UTF-8 text");
+    return {std::wstring(name.begin(), name.end()), *std::move(user), *std::move(password), std::nullopt};
   }
 
-  // One connection handle per server for the client's life; the session
-  // pools the connections themselves.
-  HINTERNET connection_to(const std::wstring& host, INTERNET_PORT port) {
+  // One connection handle per proxy and server for the client's life; each
+  // session pools the connections themselves.
+  HINTERNET connection_to(const std::wstring& proxy, const std::wstring& host, INTERNET_PORT port) {
     std::lock_guard lock(mutex_);
-    auto key = std::make_pair(host, port);
+    auto key = std::make_tuple(proxy, host, port);
     if (auto found = connections_.find(key); found != connections_.end()) return found->second;
-    HINTERNET connection = WinHttpConnect(session_, host.c_str(), port, 0);
+    HINTERNET& session = sessions_[proxy];
+    if (session == nullptr) {
+      DWORD error = 0;
+      session = open_session(agent_, proxy, error);
+      if (session == nullptr) {
+        sessions_.erase(proxy);
+        SetLastError(error);
+        return nullptr;
+      }
+    }
+    HINTERNET connection = WinHttpConnect(session, host.c_str(), port, 0);
     if (connection != nullptr) connections_.emplace(std::move(key), connection);
     return connection;
   }
 
-  void forget(Transfer* transfer) {
-    std::lock_guard lock(mutex_);
-    active_.erase(transfer);
-    if (stopping_ && active_.empty()) all_closed_.notify_all();
-  }
-
   HttpClientSettings settings_;
-  HINTERNET session_;
+  std::wstring agent_;
   std::mutex mutex_;
   std::condition_variable all_closed_;
   bool stopping_ = false;
-  std::map<std::pair<std::wstring, INTERNET_PORT>, HINTERNET> connections_;
+  std::map<std::wstring, HINTERNET> sessions_;  // by proxy server, "" for direct
+  std::map<std::tuple<std::wstring, std::wstring, INTERNET_PORT>, HINTERNET> connections_;
   std::map<Transfer*, std::weak_ptr<Transfer>> active_;
   Deadlines deadlines_;
 };
 
 // Runs on WinHTTP's own threads; one request's calls never overlap.
-void CALLBACK WinHttpClient::on_status(HINTERNET handle, DWORD_PTR context, DWORD status, void* info,
+void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, void* info,
                                        DWORD info_size) {
   (void)info_size;
   if (context == 0) return;
@@ -353,9 +414,10 @@ void CALLBACK WinHttpClient::on_status(HINTERNET handle, DWORD_PTR context, DWOR
         std::lock_guard lock(transfer.mutex);
         transfer.head_done = true;
       }
+      // A HEAD answer's empty body is still read to its end: only then does
+      // WinHTTP put the connection back in its pool.
       const auto& unread = transfer.request.unread_body_statuses;
-      if (transfer.request.method == "HEAD" ||
-          std::find(unread.begin(), unread.end(), transfer.status) != unread.end()) {
+      if (std::find(unread.begin(), unread.end(), transfer.status) != unread.end()) {
         transfer.finish();
         break;
       }
@@ -406,23 +468,12 @@ Result<std::unique_ptr<HttpClient>> make_http_client(HttpClientSettings settings
                         "A CA file cannot be used here: Windows checks servers against its own root store"};
   }
   const std::wstring agent(settings.user_agent.begin(), settings.user_agent.end());
-  HINTERNET session = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                  WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
-  if (session == nullptr) {
-    return CommandError{"network", std::nullopt, system_error_text("WinHTTP could not start", GetLastError())};
+  DWORD error = 0;
+  HINTERNET direct = open_session(agent, {}, error);
+  if (direct == nullptr) {
+    return CommandError{"network", std::nullopt, system_error_text("WinHTTP could not start", error)};
   }
-  DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | secure_protocol_tls1_3;
-  if (!WinHttpSetOption(session, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
-    protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;  // systems that know no TLS 1.3 refuse its flag
-    WinHttpSetOption(session, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
-  }
-  const DWORD wanted = WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES;
-  if (WinHttpSetStatusCallback(session, &WinHttpClient::on_status, wanted, 0) == WINHTTP_INVALID_STATUS_CALLBACK) {
-    const DWORD code = GetLastError();
-    WinHttpCloseHandle(session);
-    return CommandError{"network", std::nullopt, system_error_text("WinHTTP could not start", code)};
-  }
-  return std::unique_ptr<HttpClient>(std::make_unique<WinHttpClient>(std::move(settings), session));
+  return std::unique_ptr<HttpClient>(std::make_unique<WinHttpClient>(std::move(settings), direct));
 }
 
 }  // namespace tovik
