@@ -24,7 +24,8 @@ std::string_view trimmed(std::string_view text) {
 }
 
 // The first of the variables that is set and not empty.
-std::optional<std::string> first_set(std::initializer_list<const char*> names, const EnvironmentLookup& lookup) {
+std::optional<std::string> first_set(std::initializer_list<const char*> names,
+                                     const EnvironmentLookup& lookup) {
   for (const char* name : names) {
     std::optional<std::string> value = lookup(name);
     if (value && !value->empty()) return value;
@@ -43,7 +44,8 @@ bool bypassed(std::string_view host, std::string_view no_proxy) {
     if (entry.empty()) continue;
     const std::string suffix = lowered(entry);
     if (name == suffix) return true;
-    if (name.size() > suffix.size() && name.ends_with(suffix) && name[name.size() - suffix.size() - 1] == '.') {
+    if (name.size() > suffix.size() && name.ends_with(suffix) &&
+        name[name.size() - suffix.size() - 1] == '.') {
       return true;
     }
   }
@@ -73,9 +75,9 @@ std::optional<std::string> percent_decoded(std::string_view text) {
 
 std::optional<std::string> proxy_from_environment(std::string_view scheme, std::string_view host,
                                                   const EnvironmentLookup& lookup) {
-  std::optional<std::string> proxy = lowered(scheme) == "https"
-                                         ? first_set({"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}, lookup)
-                                         : first_set({"http_proxy", "all_proxy", "ALL_PROXY"}, lookup);
+  std::optional<std::string> proxy =
+      lowered(scheme) == "https" ? first_set({"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}, lookup)
+                                 : first_set({"http_proxy", "all_proxy", "ALL_PROXY"}, lookup);
   if (!proxy) return std::nullopt;
   if (std::optional<std::string> no_proxy = first_set({"no_proxy", "NO_PROXY"}, lookup)) {
     std::string_view bare = host;
@@ -129,7 +131,8 @@ std::optional<ProxyAddress> parse_proxy_address(std::string_view address) {
   }
   if (parsed.host.empty() || parsed.scheme.empty()) return std::nullopt;
   if (!port.empty()) {
-    if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (port.size() > 5 ||
+        !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
       return std::nullopt;
     }
     const long number = std::strtol(std::string(port).c_str(), nullptr, 10);

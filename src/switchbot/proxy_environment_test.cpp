@@ -27,25 +27,36 @@ TEST(ProxyEnvironment, PicksTheVariableLibcurlWouldPick) {
   } cases[] = {
       {"nothing set", {}, direct},
       {"upper case", {{"HTTPS_PROXY", "http://upper:1"}}, "http://upper:1"},
-      {"lower case wins", {{"HTTPS_PROXY", "http://upper:1"}, {"https_proxy", "http://lower:2"}}, "http://lower:2"},
+      {"lower case wins",
+       {{"HTTPS_PROXY", "http://upper:1"}, {"https_proxy", "http://lower:2"}},
+       "http://lower:2"},
       {"empty counts as unset", {{"https_proxy", ""}, {"HTTPS_PROXY", "http://upper:1"}}, "http://upper:1"},
-      {"all_proxy after the scheme's own", {{"all_proxy", "http://all:3"}, {"HTTPS_PROXY", "http://s:1"}}, "http://s:1"},
+      {"all_proxy after the scheme's own",
+       {{"all_proxy", "http://all:3"}, {"HTTPS_PROXY", "http://s:1"}},
+       "http://s:1"},
       {"all_proxy alone", {{"ALL_PROXY", "http://all:3"}}, "http://all:3"},
       {"lower all_proxy wins", {{"ALL_PROXY", "http://A:3"}, {"all_proxy", "http://a:4"}}, "http://a:4"},
       {"http_proxy is not for https", {{"http_proxy", "http://h:5"}, {"HTTP_PROXY", "http://H:6"}}, direct},
-      {"no_proxy names the host", {{"https_proxy", "http://p:1"}, {"no_proxy", "api.switch-bot.com"}}, direct},
-      {"no_proxy names a parent", {{"https_proxy", "http://p:1"}, {"no_proxy", "other, switch-bot.com"}}, direct},
+      {"no_proxy names the host",
+       {{"https_proxy", "http://p:1"}, {"no_proxy", "api.switch-bot.com"}},
+       direct},
+      {"no_proxy names a parent",
+       {{"https_proxy", "http://p:1"}, {"no_proxy", "other, switch-bot.com"}},
+       direct},
       {"leading dot", {{"https_proxy", "http://p:1"}, {"NO_PROXY", ".SWITCH-BOT.com"}}, direct},
       {"star", {{"https_proxy", "http://p:1"}, {"NO_PROXY", "*"}}, direct},
       {"a mere suffix is no parent", {{"https_proxy", "http://p:1"}, {"no_proxy", "bot.com"}}, "http://p:1"},
-      {"lower no_proxy wins", {{"https_proxy", "http://p:1"}, {"no_proxy", "x.org"}, {"NO_PROXY", "*"}}, "http://p:1"},
+      {"lower no_proxy wins",
+       {{"https_proxy", "http://p:1"}, {"no_proxy", "x.org"}, {"NO_PROXY", "*"}},
+       "http://p:1"},
   };
   for (const Case& c : cases) EXPECT_EQ(proxy_for(c.environment), c.expected) << c.what;
 
   const Environment plain_http = {{"http_proxy", "http://h:5"}, {"HTTP_PROXY", "http://H:6"}};
   EXPECT_EQ(proxy_for(plain_http, "http"), "http://h:5");
   EXPECT_EQ(proxy_for({{"HTTP_PROXY", "http://H:6"}}, "http"), std::nullopt);
-  EXPECT_EQ(proxy_for({{"https_proxy", "http://p:1"}, {"no_proxy", "127.0.0.1"}}, "https", "127.0.0.1"), std::nullopt);
+  EXPECT_EQ(proxy_for({{"https_proxy", "http://p:1"}, {"no_proxy", "127.0.0.1"}}, "https", "127.0.0.1"),
+            std::nullopt);
   EXPECT_EQ(proxy_for({{"https_proxy", "http://p:1"}, {"no_proxy", "::1"}}, "https", "[::1]"), std::nullopt);
 }
 

@@ -58,7 +58,7 @@ class SubstituteCloud {
   const std::string& host_url() const { return host_url_; }  // "https://127.0.0.1:PORT/"
   // PEM of the test authority; empty on Windows, where the system trusts it.
   const std::string& ca_file() const { return ca_file_; }
-  const std::string& token() const { return token_; }        // accepted until set_credentials
+  const std::string& token() const { return token_; }  // accepted until set_credentials
   const std::string& secret() const { return secret_; }
 
   void reset();

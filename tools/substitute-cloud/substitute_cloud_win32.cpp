@@ -4,6 +4,7 @@
 // root store of the test's own Wine prefix, so that WinHTTP trusts it as it
 // trusts the public authorities; the control API is reached with WinHTTP.
 #include <windows.h>
+
 #include <wincrypt.h>
 #include <winhttp.h>
 
@@ -34,8 +35,9 @@ void trust_authority(const std::string& pem_file) {
                        reinterpret_cast<BYTE*>(der.data()), &size, nullptr, nullptr);
   HCERTSTORE root = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
   if (root == nullptr) throw std::runtime_error("cannot open the root store");
-  const BOOL added = CertAddEncodedCertificateToStore(root, X509_ASN_ENCODING, reinterpret_cast<BYTE*>(der.data()),
-                                                      size, CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+  const BOOL added =
+      CertAddEncodedCertificateToStore(root, X509_ASN_ENCODING, reinterpret_cast<BYTE*>(der.data()), size,
+                                       CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
   CertCloseStore(root, 0);
   if (!added) throw std::runtime_error("cannot trust the test authority");
 }
@@ -75,17 +77,19 @@ nlohmann::json SubstituteCloud::control(const char* method, const char* route, c
   Handle session(WinHttpOpen(L"tovik-test", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                              WINHTTP_NO_PROXY_BYPASS, 0));
   WinHttpSetTimeouts(session.value, 10000, 10000, 10000, 10000);
-  Handle connection(WinHttpConnect(session.value, L"127.0.0.1", static_cast<INTERNET_PORT>(control_port_), 0));
+  Handle connection(
+      WinHttpConnect(session.value, L"127.0.0.1", static_cast<INTERNET_PORT>(control_port_), 0));
   Handle request(WinHttpOpenRequest(connection.value, wide_method.c_str(), wide_route.c_str(), nullptr,
                                     WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, 0));
   std::string received;
   DWORD status = 0;
   DWORD size = sizeof status;
-  bool ok = WinHttpSendRequest(request.value, WINHTTP_NO_ADDITIONAL_HEADERS, 0, const_cast<char*>(sent.data()),
-                               static_cast<DWORD>(sent.size()), static_cast<DWORD>(sent.size()), 0) &&
-            WinHttpReceiveResponse(request.value, nullptr) &&
-            WinHttpQueryHeaders(request.value, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                                WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
+  bool ok =
+      WinHttpSendRequest(request.value, WINHTTP_NO_ADDITIONAL_HEADERS, 0, const_cast<char*>(sent.data()),
+                         static_cast<DWORD>(sent.size()), static_cast<DWORD>(sent.size()), 0) &&
+      WinHttpReceiveResponse(request.value, nullptr) &&
+      WinHttpQueryHeaders(request.value, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                          WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
   while (ok) {
     char buffer[8192];
     DWORD got = 0;
@@ -94,8 +98,8 @@ nlohmann::json SubstituteCloud::control(const char* method, const char* route, c
     received.append(buffer, got);
   }
   if (!ok || status != 200) {
-    throw std::runtime_error(std::string("substitute cloud control ") + method + " " + route + " failed: " +
-                             (ok ? received : "error " + std::to_string(GetLastError())));
+    throw std::runtime_error(std::string("substitute cloud control ") + method + " " + route +
+                             " failed: " + (ok ? received : "error " + std::to_string(GetLastError())));
   }
   return nlohmann::json::parse(received);
 }

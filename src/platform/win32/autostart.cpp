@@ -15,7 +15,8 @@ namespace tovik {
 namespace {
 
 constexpr const wchar_t* run_key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr const wchar_t* approved_key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+constexpr const wchar_t* approved_key =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 constexpr const wchar_t* value_name = L"Tovik";
 
 CommandError autostart_error(std::string_view what, LSTATUS code) {
@@ -46,14 +47,16 @@ LSTATUS write_value(const wchar_t* key, DWORD type, const void* data, DWORD size
 }  // namespace
 
 Result<bool> autostart_is_enabled() {
-  const LSTATUS run = RegGetValueW(HKEY_CURRENT_USER, run_key, value_name,
-                                   RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, nullptr, nullptr);
+  const LSTATUS run =
+      RegGetValueW(HKEY_CURRENT_USER, run_key, value_name,
+                   RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, nullptr, nullptr);
   if (run == ERROR_FILE_NOT_FOUND) return false;
-  if (run != ERROR_SUCCESS && run != ERROR_MORE_DATA) return autostart_error("Could not read the Run key", run);
+  if (run != ERROR_SUCCESS && run != ERROR_MORE_DATA)
+    return autostart_error("Could not read the Run key", run);
   std::vector<BYTE> approved(64);
   DWORD size = static_cast<DWORD>(approved.size());
-  const LSTATUS state =
-      RegGetValueW(HKEY_CURRENT_USER, approved_key, value_name, RRF_RT_REG_BINARY, nullptr, approved.data(), &size);
+  const LSTATUS state = RegGetValueW(HKEY_CURRENT_USER, approved_key, value_name, RRF_RT_REG_BINARY, nullptr,
+                                     approved.data(), &size);
   if (state == ERROR_FILE_NOT_FOUND) return true;  // nobody has turned it off
   if (state != ERROR_SUCCESS) return autostart_error("Could not read the StartupApproved key", state);
   return size == 0 || approved[0] % 2 == 0;
@@ -61,10 +64,12 @@ Result<bool> autostart_is_enabled() {
 
 Result<Done> autostart_enable() {
   const std::wstring program = program_path();
-  if (program.empty()) return autostart_error("Could not find the program file", static_cast<LSTATUS>(GetLastError()));
+  if (program.empty())
+    return autostart_error("Could not find the program file", static_cast<LSTATUS>(GetLastError()));
   const std::wstring command = L"\"" + program + L"\"";
   const auto command_size = static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t));
-  if (LSTATUS written = write_value(run_key, REG_SZ, command.c_str(), command_size); written != ERROR_SUCCESS) {
+  if (LSTATUS written = write_value(run_key, REG_SZ, command.c_str(), command_size);
+      written != ERROR_SUCCESS) {
     return autostart_error("Could not write the Run key", written);
   }
   // Enabling from the program is the user's choice: it lifts an earlier

@@ -2,6 +2,7 @@
 #include "platform/autostart.h"
 
 #include <gtest/gtest.h>
+
 #include <windows.h>
 
 #include <string>
@@ -11,12 +12,14 @@ namespace tovik {
 namespace {
 
 constexpr const wchar_t* run_key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr const wchar_t* approved_key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+constexpr const wchar_t* approved_key =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 
 std::optional<std::wstring> run_value() {
   wchar_t data[1024];
   DWORD size = sizeof data;
-  if (RegGetValueW(HKEY_CURRENT_USER, run_key, L"Tovik", RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS) {
+  if (RegGetValueW(HKEY_CURRENT_USER, run_key, L"Tovik", RRF_RT_REG_SZ, nullptr, data, &size) !=
+      ERROR_SUCCESS) {
     return std::nullopt;
   }
   return std::wstring(data);
@@ -25,8 +28,8 @@ std::optional<std::wstring> run_value() {
 std::vector<BYTE> approved_value() {
   std::vector<BYTE> data(64);
   DWORD size = static_cast<DWORD>(data.size());
-  if (RegGetValueW(HKEY_CURRENT_USER, approved_key, L"Tovik", RRF_RT_REG_BINARY, nullptr, data.data(), &size) !=
-      ERROR_SUCCESS) {
+  if (RegGetValueW(HKEY_CURRENT_USER, approved_key, L"Tovik", RRF_RT_REG_BINARY, nullptr, data.data(),
+                   &size) != ERROR_SUCCESS) {
     return {};
   }
   data.resize(size);
@@ -74,8 +77,9 @@ TEST_F(Autostart, EnableWritesTheRunAndStartupApprovedValues) {
 TEST_F(Autostart, TurnedOffInTaskManagerCountsAsDisabledUntilEnabledAgain) {
   ASSERT_TRUE(autostart_enable().ok());
   const BYTE turned_off[12] = {0x03};
-  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, approved_key, L"Tovik", REG_BINARY, turned_off, sizeof turned_off),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegSetKeyValueW(HKEY_CURRENT_USER, approved_key, L"Tovik", REG_BINARY, turned_off, sizeof turned_off),
+      ERROR_SUCCESS);
   EXPECT_FALSE(enabled());
   ASSERT_TRUE(autostart_enable().ok());
   EXPECT_TRUE(enabled());

@@ -5,6 +5,7 @@
 #include "platform/credential_store.h"
 
 #include <windows.h>
+
 #include <wincred.h>
 
 #include <memory>
@@ -92,7 +93,9 @@ class CredentialManagerEntry final : public CredentialEntry {
     credential.Persist = CRED_PERSIST_ENTERPRISE;
     credential.UserName = user_name_.data();
     std::lock_guard lock(credential_manager_mutex());
-    if (!CredWriteW(&credential, 0)) return system_failure("Could not write to the Credential Manager", GetLastError());
+    if (!CredWriteW(&credential, 0)) {
+      return system_failure("Could not write to the Credential Manager", GetLastError());
+    }
     return StoreOk{};
   }
 
@@ -107,7 +110,8 @@ class CredentialManagerStore final : public CredentialStore {
     std::optional<std::wstring> target = to_wide(std::string(account) + "." + std::string(service));
     std::optional<std::wstring> user_name = to_wide(account);
     if (!target || !user_name) {
-      return StoreFailure{StoreFailure::Kind::system, "The credential's service or account is not UTF-8 text"};
+      return StoreFailure{StoreFailure::Kind::system,
+                          "The credential's service or account is not UTF-8 text"};
     }
     return std::make_unique<CredentialManagerEntry>(*std::move(target), *std::move(user_name));
   }

@@ -4,7 +4,9 @@
 #include "platform/credential_store.h"
 
 #include <gtest/gtest.h>
+
 #include <windows.h>
+
 #include <wincred.h>
 
 #include <memory>
@@ -19,7 +21,8 @@ namespace {
 class CredentialManager : public ::testing::Test {
  protected:
   void SetUp() override {
-    account_ = std::string("facility-test-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    account_ =
+        std::string("facility-test-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     target_ = std::wstring(account_.begin(), account_.end()) + L".app.tovik.desktop";
     auto opened = system_credential_store().open_entry("app.tovik.desktop", account_);
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<CredentialEntry>>(opened));
@@ -96,7 +99,8 @@ TEST_F(CredentialManager, MissingEntryIsNoneForReadAndDelete) {
 }
 
 TEST_F(CredentialManager, BlobsThatAreNoUtf16TextFailOfTheirOwnKind) {
-  for (const std::string& blob : {std::string("abc"), std::string("\x00\xD8", 2)}) {  // odd length; lone surrogate
+  for (const std::string& blob :
+       {std::string("abc"), std::string("\x00\xD8", 2)}) {  // odd length; lone surrogate
     write_raw_blob(blob);
     auto read = entry_->read_password();
     ASSERT_TRUE(std::holds_alternative<StoreFailure>(read));

@@ -19,7 +19,8 @@ std::optional<std::vector<std::uint8_t>> bitmap_pixels(HDC screen, HBITMAP bitma
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
-  if (GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS) != height) {
+  if (GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS) !=
+      height) {
     return std::nullopt;
   }
   return pixels;

@@ -1,6 +1,7 @@
 #include "platform/link_opener.h"
 
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <cstdint>
@@ -18,7 +19,8 @@ Result<Done> open_address(std::string_view address) {
   const auto result = reinterpret_cast<std::intptr_t>(
       ShellExecuteW(nullptr, L"open", wide->c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   if (result <= 32) {
-    return CommandError{"opener", std::nullopt, system_error_text("No application opens this address", GetLastError())};
+    return CommandError{"opener", std::nullopt,
+                        system_error_text("No application opens this address", GetLastError())};
   }
   return Done{};
 }

@@ -1,6 +1,7 @@
 // The program file's resources, read back from a test program that carries
 // them, as Windows and Explorer read them.
 #include <gtest/gtest.h>
+
 #include <windows.h>
 
 #include <cstring>
@@ -24,7 +25,8 @@ std::vector<BYTE> own_version_info() {
 std::string_view resource(const wchar_t* type, int id) {
   HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), type);
   if (found == nullptr) return {};
-  return {static_cast<const char*>(LockResource(LoadResource(nullptr, found))), SizeofResource(nullptr, found)};
+  return {static_cast<const char*>(LockResource(LoadResource(nullptr, found))),
+          SizeofResource(nullptr, found)};
 }
 
 TEST(ProgramResources, VersionResourceNamesTheProgram) {
@@ -38,7 +40,8 @@ TEST(ProgramResources, VersionResourceNamesTheProgram) {
     const std::wstring query = std::wstring(L"\\StringFileInfo\\000004b0\\") + name;
     wchar_t* value = nullptr;
     UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&value), &length)) << query;
+    ASSERT_TRUE(VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&value), &length))
+        << query;
     EXPECT_EQ(std::wstring(value), expected) << query;
   }
 
@@ -51,8 +54,8 @@ TEST(ProgramResources, VersionResourceNamesTheProgram) {
   EXPECT_EQ(fixed->dwProductVersionLS, 0x00000000u);
 
   WORD* translation = nullptr;
-  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                             &length));
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(&translation), &length));
   ASSERT_EQ(length, 4u);  // exactly one language and code page
   EXPECT_EQ(translation[0], 0x0000);
   EXPECT_EQ(translation[1], 0x04b0);
@@ -63,7 +66,8 @@ TEST(ProgramResources, ManifestIsTheProjectsOwn) {
   std::stringstream file;
   file << in.rdbuf();
   ASSERT_FALSE(file.str().empty());
-  EXPECT_EQ(resource(MAKEINTRESOURCEW(24), 1), file.str());  // RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID
+  EXPECT_EQ(resource(MAKEINTRESOURCEW(24), 1),
+            file.str());  // RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID
 }
 
 #pragma pack(push, 2)

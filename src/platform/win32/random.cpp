@@ -5,6 +5,7 @@
 #include "platform/random.h"
 
 #include <windows.h>
+
 #include <bcrypt.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "platform/run_with_stack.h"
 
 #include <gtest/gtest.h>
+
 #include <windows.h>
 
 #include <cstddef>

@@ -12,7 +12,8 @@ std::optional<LanguageList> preferred_display_languages() {
   ULONG size = 0;
   if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size)) return std::nullopt;
   std::u16string list(size, u'\0');
-  if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, reinterpret_cast<PZZWSTR>(list.data()), &size)) {
+  if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, reinterpret_cast<PZZWSTR>(list.data()),
+                                   &size)) {
     return std::nullopt;
   }
   list.resize(std::min<std::size_t>(size, list.size()));

@@ -3,6 +3,7 @@
 #include "platform/system_language.h"
 
 #include <gtest/gtest.h>
+
 #include <windows.h>
 
 #include "lib/system_language.h"

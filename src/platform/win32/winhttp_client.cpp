@@ -6,16 +6,17 @@
 // and it takes no notice of the proxy variables, so the project's own
 // reading of them picks each request's proxy.
 #include <windows.h>
+
 #include <winhttp.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
-#include <tuple>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide_text.h"
@@ -59,7 +60,7 @@ struct Transfer {
   std::wstring headers;
   std::string body;  // sent
   std::string received;
-  std::vector<char> buffer = std::vector<char>(16 * 1024);
+  std::vector<char> buffer = std::vector<char>(std::size_t{16} * 1024);
   uint16_t status = 0;
 
   std::mutex mutex;
@@ -96,7 +97,8 @@ struct Transfer {
       timed_out = timed_out || deadline_passed;
       before_head = !head_done;
     }
-    std::string description = timed_out ? "The request timed out" : system_error_text("The request failed", code);
+    std::string description =
+        timed_out ? "The request timed out" : system_error_text("The request failed", code);
     complete(HttpFailure{before_head, timed_out, std::move(description)});
     close();
   }
@@ -176,11 +178,11 @@ class Deadlines {
 // pool of connections. Direct, or through one named proxy (WinHTTP's
 // per-request proxy option is not honoured everywhere, Wine's for one).
 HINTERNET open_session(const std::wstring& agent, const std::wstring& proxy, DWORD& error) {
-  HINTERNET session =
-      proxy.empty() ? WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                  WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC)
-                    : WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.c_str(),
-                                  WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
+  HINTERNET session = proxy.empty()
+                          ? WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                        WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC)
+                          : WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.c_str(),
+                                        WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
   if (session == nullptr) {
     error = GetLastError();
     return nullptr;
@@ -247,13 +249,14 @@ class WinHttpClient final : public HttpClient {
       active_.emplace(transfer.get(), transfer);
     }
     transfer->context = new std::shared_ptr<Transfer>(transfer);
-    WinHttpSetOption(transfer->handle, WINHTTP_OPTION_CONTEXT_VALUE, &transfer->context, sizeof transfer->context);
+    auto context = reinterpret_cast<DWORD_PTR>(transfer->context);
+    WinHttpSetOption(transfer->handle, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
     deadlines_.add(Clock::now() + settings_.total_timeout, transfer);
 
     const auto body_size = static_cast<DWORD>(transfer->body.size());
     if (!WinHttpSendRequest(transfer->handle, transfer->headers.c_str(), static_cast<DWORD>(-1L),
-                            body_size == 0 ? WINHTTP_NO_REQUEST_DATA : transfer->body.data(), body_size, body_size,
-                            reinterpret_cast<DWORD_PTR>(transfer->context))) {
+                            body_size == 0 ? WINHTTP_NO_REQUEST_DATA : transfer->body.data(), body_size,
+                            body_size, context)) {
       transfer->fail(GetLastError());
     }
   }
@@ -291,14 +294,16 @@ class WinHttpClient final : public HttpClient {
     HINTERNET connection = connection_to(proxy.server, host, parts.nPort);
     if (connection == nullptr) return system_error_text("Could not prepare the connection", GetLastError());
     const std::wstring method(request.method.begin(), request.method.end());
-    transfer.handle = WinHttpOpenRequest(connection, method.c_str(), path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                         WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE);
+    transfer.handle =
+        WinHttpOpenRequest(connection, method.c_str(), path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                           WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE);
     if (transfer.handle == nullptr) return system_error_text("Could not start a request", GetLastError());
 
     if (!proxy.user.empty()) {
-      WinHttpSetOption(transfer.handle, WINHTTP_OPTION_PROXY_USERNAME, const_cast<wchar_t*>(proxy.user.c_str()),
-                       static_cast<DWORD>(proxy.user.size()));
-      WinHttpSetOption(transfer.handle, WINHTTP_OPTION_PROXY_PASSWORD, const_cast<wchar_t*>(proxy.password.c_str()),
+      WinHttpSetOption(transfer.handle, WINHTTP_OPTION_PROXY_USERNAME,
+                       const_cast<wchar_t*>(proxy.user.c_str()), static_cast<DWORD>(proxy.user.size()));
+      WinHttpSetOption(transfer.handle, WINHTTP_OPTION_PROXY_PASSWORD,
+                       const_cast<wchar_t*>(proxy.password.c_str()),
                        static_cast<DWORD>(proxy.password.size()));
     }
     // Each phase on its own may take the whole time; the deadline bounds
@@ -308,7 +313,8 @@ class WinHttpClient final : public HttpClient {
     // The wait for the response head has a limit of its own, and it bounds
     // how long WinHTTP holds a request that the deadline has closed.
     auto head_limit = static_cast<DWORD>(limit);
-    WinHttpSetOption(transfer.handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &head_limit, sizeof head_limit);
+    WinHttpSetOption(transfer.handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &head_limit,
+                     sizeof head_limit);
     TcpKeepalive keepalive{1, static_cast<ULONG>(settings_.keepalive_idle.count()) * 1000, 1000};
     WinHttpSetOption(transfer.handle, option_tcp_keepalive, &keepalive, sizeof keepalive);
     // No redirects: an answer is the API's, never another server's.
@@ -346,7 +352,8 @@ class WinHttpClient final : public HttpClient {
     if (address->scheme != "http") {
       return refusal("A " + address->scheme + " proxy cannot be used; use an http:// proxy");
     }
-    std::string name = address->host.find(':') != std::string::npos ? "[" + address->host + "]" : address->host;
+    std::string name =
+        address->host.find(':') != std::string::npos ? "[" + address->host + "]" : address->host;
     name.push_back(':');
     name.append(std::to_string(address->port));
     std::optional<std::wstring> user = to_wide(address->user);
@@ -388,11 +395,11 @@ class WinHttpClient final : public HttpClient {
 };
 
 // Runs on WinHTTP's own threads; one request's calls never overlap.
-void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, void* info,
-                                       DWORD info_size) {
+void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, void* info, DWORD info_size) {
   (void)info_size;
   if (context == 0) return;
-  auto* holder = reinterpret_cast<std::shared_ptr<Transfer>*>(context);
+  // WinHTTP hands the context back as the integer it was given.
+  auto* holder = reinterpret_cast<std::shared_ptr<Transfer>*>(context);  // NOLINT(performance-no-int-to-ptr)
   // Kept alive until this call returns, even when closing the handle below
   // drops the handle's own reference.
   const std::shared_ptr<Transfer> kept = *holder;
@@ -421,7 +428,8 @@ void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, void*
         transfer.finish();
         break;
       }
-      if (!WinHttpReadData(handle, transfer.buffer.data(), static_cast<DWORD>(transfer.buffer.size()), nullptr)) {
+      if (!WinHttpReadData(handle, transfer.buffer.data(), static_cast<DWORD>(transfer.buffer.size()),
+                           nullptr)) {
         transfer.fail(GetLastError());
       }
       break;
@@ -432,7 +440,8 @@ void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, void*
         break;
       }
       transfer.received.append(static_cast<const char*>(info), info_size);
-      if (!WinHttpReadData(handle, transfer.buffer.data(), static_cast<DWORD>(transfer.buffer.size()), nullptr)) {
+      if (!WinHttpReadData(handle, transfer.buffer.data(), static_cast<DWORD>(transfer.buffer.size()),
+                           nullptr)) {
         transfer.fail(GetLastError());
       }
       break;
@@ -449,8 +458,8 @@ void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, void*
         timed_out = transfer.deadline_passed;
         before_head = !transfer.head_done;
       }
-      transfer.complete(
-          HttpFailure{before_head, timed_out, timed_out ? "The request timed out" : "The request was cancelled"});
+      transfer.complete(HttpFailure{before_head, timed_out,
+                                    timed_out ? "The request timed out" : "The request was cancelled"});
       delete holder;
       transfer.client->forget(&transfer);
       break;
