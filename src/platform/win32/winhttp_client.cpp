@@ -38,13 +38,6 @@ struct TcpKeepalive {
   ULONG interval_ms;
 };
 
-bool header_value_allowed(const std::string& value) {
-  return std::all_of(value.begin(), value.end(), [](char c) {
-    auto byte = static_cast<unsigned char>(c);
-    return byte == '\t' || (byte >= 32 && byte <= 126);
-  });
-}
-
 class WinHttpClient;
 void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, void* info, DWORD info_size);
 
@@ -230,11 +223,9 @@ class WinHttpClient final : public HttpClient {
   }
 
   void send(HttpRequest request, std::function<void(HttpOutcome)> on_done) override {
-    for (const auto& [name, value] : request.headers) {
-      if (!header_value_allowed(value)) {
-        on_done(HttpFailure{true, false, "Invalid value for header " + name});
-        return;
-      }
+    if (std::optional<HttpFailure> refused = refused_header_value(request)) {
+      on_done(*std::move(refused));
+      return;
     }
     auto transfer = std::make_shared<Transfer>();
     transfer->client = this;
