@@ -210,10 +210,7 @@ class WinHttpClient final : public HttpClient {
         if (auto alive = weak.lock()) open.push_back(std::move(alive));
       }
     }
-    for (auto& transfer : open) {
-      transfer->complete(HttpFailure{true, false, "HTTP client closed"});
-      transfer->close();
-    }
+    for (auto& transfer : open) transfer->fail(ERROR_WINHTTP_OPERATION_CANCELLED);
     open.clear();
     std::unique_lock lock(mutex_);
     all_closed_.wait(lock, [this] { return active_.empty(); });
