@@ -31,7 +31,7 @@ TEST(SharedClient, ConcurrentFirstUsesCreateOneClient) {
   }
   for (auto& user : users) user.join();
   EXPECT_EQ(seen[0], seen[1]);
-  for (auto& answer : answers) EXPECT_TRUE(answer->ok());
+  for (auto& answer : answers) EXPECT_TRUE(answer->ok()) << answer->error().message;
 }
 
 TEST(SharedClient, ManyRequestsInFlightAtOnce) {
@@ -53,7 +53,11 @@ TEST(SharedClient, ManyRequestsInFlightAtOnce) {
   for (auto& sender : senders) sender.join();
   int ok = 0;
   for (auto& list : futures) {
-    for (auto& future : list) ok += await(std::move(future)).ok() ? 1 : 0;
+    for (auto& future : list) {
+      Result<json> answer = await(std::move(future));
+      ok += answer.ok() ? 1 : 0;
+      if (!answer.ok()) ADD_FAILURE() << answer.error().message;
+    }
   }
   EXPECT_EQ(ok, threads * per_thread);
   EXPECT_EQ(cloud.requests().size(), static_cast<std::size_t>(threads * per_thread));

@@ -33,12 +33,19 @@ void trust_authority(const std::string& pem_file) {
   std::string der(size, '\0');
   CryptStringToBinaryA(text.c_str(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64HEADER,
                        reinterpret_cast<BYTE*>(der.data()), &size, nullptr, nullptr);
+  // Test programs running side by side in one prefix each add their own
+  // authority, to a store that Wine keeps in the registry: one at a time.
+  HANDLE turn = CreateMutexW(nullptr, FALSE, L"tovik-test-root-store");
+  if (turn == nullptr || WaitForSingleObject(turn, 30000) != WAIT_OBJECT_0) {
+    throw std::runtime_error("cannot take the root store's turn");
+  }
   HCERTSTORE root = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
-  if (root == nullptr) throw std::runtime_error("cannot open the root store");
-  const BOOL added =
-      CertAddEncodedCertificateToStore(root, X509_ASN_ENCODING, reinterpret_cast<BYTE*>(der.data()), size,
-                                       CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
-  CertCloseStore(root, 0);
+  const bool added = root != nullptr && CertAddEncodedCertificateToStore(
+                                            root, X509_ASN_ENCODING, reinterpret_cast<BYTE*>(der.data()),
+                                            size, CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+  if (root != nullptr) CertCloseStore(root, 0);
+  ReleaseMutex(turn);
+  CloseHandle(turn);
   if (!added) throw std::runtime_error("cannot trust the test authority");
 }
 
