@@ -33,6 +33,15 @@ std::vector<std::string> ScratchHome::environment() const {
           "XDG_CONFIG_HOME=" + (root_ / "config").string()};
 }
 
+std::vector<std::string> program_environment(const ScratchHome& home, const SubstituteCloud& cloud) {
+  std::vector<std::string> env = home.environment();
+  std::string host = cloud.host_url();
+  if (host.ends_with('/')) host.pop_back();
+  env.push_back("TOVIK_TEST_CLOUD_URL=" + host);
+  env.push_back("TOVIK_TEST_CLOUD_CA=" + cloud.ca_file());
+  return env;
+}
+
 fs::path ScratchHome::install_recording_browser() const {
   fs::path record = root_ / "opened.txt";
   fs::create_directories(root_ / "data" / "applications");

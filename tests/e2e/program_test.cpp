@@ -28,17 +28,6 @@ using namespace std::chrono_literals;
 constexpr int click_x = 1700, click_y = 1070;
 constexpr int expected_x = 1700 - 170, expected_y = 1070 - 560 - 6;
 
-// The program's storage in the scratch home, its SwitchBot client pointed at
-// the substitute cloud.
-std::vector<std::string> program_environment(const ScratchHome& home, const SubstituteCloud& cloud) {
-  std::vector<std::string> env = home.environment();
-  std::string host = cloud.host_url();
-  if (host.ends_with('/')) host.pop_back();
-  env.push_back("TOVIK_TEST_CLOUD_URL=" + host);
-  env.push_back("TOVIK_TEST_CLOUD_CA=" + cloud.ca_file());
-  return env;
-}
-
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {

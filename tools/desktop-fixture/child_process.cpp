@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace tovik::testing {
@@ -133,8 +134,37 @@ void ChildProcess::stop() {
   }
 }
 
+namespace {
+
+// A session bus like the standard one, less its service directories.
+std::string write_bus_config() {
+  char path[] = "/tmp/tovik-bus-XXXXXX";
+  int fd = ::mkstemp(path);
+  if (fd < 0) throw std::runtime_error("cannot create the bus configuration");
+  static constexpr char config[] =
+      "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+      " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+      "<busconfig>\n"
+      "  <type>session</type>\n"
+      "  <listen>unix:tmpdir=/tmp</listen>\n"
+      "  <auth>EXTERNAL</auth>\n"
+      "  <policy context=\"default\">\n"
+      "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+      "    <allow eavesdrop=\"true\"/>\n"
+      "    <allow own=\"*\"/>\n"
+      "  </policy>\n"
+      "</busconfig>\n";
+  bool written = ::write(fd, config, sizeof config - 1) == static_cast<ssize_t>(sizeof config - 1);
+  ::close(fd);
+  if (!written) throw std::runtime_error("cannot write the bus configuration");
+  return path;
+}
+
+}  // namespace
+
 PrivateSessionBus::PrivateSessionBus()
-    : daemon_({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"}) {
+    : config_(write_bus_config()),
+      daemon_({"dbus-daemon", "--config-file=" + config_, "--nofork", "--nopidfile", "--print-address=1"}) {
   if (auto line = daemon_.read_line(10s)) {
     address_ = *line;
     g_setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), TRUE);
@@ -142,6 +172,7 @@ PrivateSessionBus::PrivateSessionBus()
 }
 
 PrivateSessionBus::~PrivateSessionBus() {
+  ::unlink(config_.c_str());
   if (!ok()) return;
   if (GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
     g_dbus_connection_set_exit_on_close(connection, FALSE);

@@ -63,7 +63,9 @@ void iterate_for(std::chrono::milliseconds duration);
 
 // A dbus-daemon of its own, named in DBUS_SESSION_BUS_ADDRESS of this process
 // (and so of the processes it starts) while it lives. Make it before anything
-// connects to the session bus: GLib keeps its first connection.
+// connects to the session bus: GLib keeps its first connection. It starts no
+// service on demand: a keyring daemon started that way beside the test
+// desktop's own never answers, and holds every caller for D-Bus's 25 s.
 class PrivateSessionBus {
  public:
   PrivateSessionBus();
@@ -74,6 +76,7 @@ class PrivateSessionBus {
   const std::string& address() const { return address_; }
 
  private:
+  std::string config_;  // the daemon's configuration file, removed with it
   ChildProcess daemon_;
   std::string address_;
 };
