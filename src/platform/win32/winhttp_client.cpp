@@ -32,6 +32,8 @@ using Clock = std::chrono::steady_clock;
 // Systems that lack it refuse it, and their TCP defaults apply.
 constexpr DWORD option_tcp_keepalive = 152;
 constexpr DWORD secure_protocol_tls1_3 = 0x2000;
+
+constexpr std::chrono::milliseconds phase_limit_margin{5000};
 struct TcpKeepalive {
   ULONG on;
   ULONG idle_ms;
@@ -294,12 +296,13 @@ class WinHttpClient final : public HttpClient {
                        const_cast<wchar_t*>(proxy.password.c_str()),
                        static_cast<DWORD>(proxy.password.size()));
     }
-    // Each phase on its own may take the whole time; the deadline bounds
-    // them together.
-    const auto limit = static_cast<int>(settings_.total_timeout.count());
+    // The deadline decides: WinHTTP's own limits (one per phase, and one for
+    // the wait for the response head) are set a little beyond it, so that
+    // they never cut a request short first, which Wine reports as a broken
+    // answer rather than a time-out; they only bound how long WinHTTP holds
+    // a request that the deadline has closed.
+    const auto limit = static_cast<int>((settings_.total_timeout + phase_limit_margin).count());
     WinHttpSetTimeouts(transfer.handle, limit, limit, limit, limit);
-    // The wait for the response head has a limit of its own, and it bounds
-    // how long WinHTTP holds a request that the deadline has closed.
     auto head_limit = static_cast<DWORD>(limit);
     WinHttpSetOption(transfer.handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &head_limit,
                      sizeof head_limit);
