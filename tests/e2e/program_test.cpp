@@ -184,6 +184,8 @@ TEST_F(Probe, ThePageReachesTheCommandsAndNothingElse) {
   EXPECT_EQ(seen["bad-args"].rfind("rejected text ", 0), 0u) << seen["bad-args"];
   // The security policy refuses a connection and a script of another origin.
   EXPECT_EQ(seen["fetch"].rfind("rejected", 0), 0u) << seen["fetch"];
+  // Its own origin it may reach.
+  EXPECT_EQ(seen["own-origin"], "resolved 200");
   EXPECT_EQ(seen["foreign-script"], "refused");
   EXPECT_EQ(seen["violations"], "connect-src,script-src-elem");
   EXPECT_EQ(listener_.connections(), 0);

@@ -34,6 +34,7 @@ async function main() {
   await report(`bad-args ${await outcome(bridge.invoke("label_tray", { quit: 5 }))}`);
 
   await report(`fetch ${await outcome(fetch(`http://127.0.0.1:${port}/data`).then((r) => r.status))}`);
+  await report(`own-origin ${await outcome(fetch("/index.html").then((r) => r.status))}`);
   const script = document.createElement("script");
   const loaded = new Promise((resolve) => {
     script.onload = () => resolve("loaded");
