@@ -1,7 +1,5 @@
 #include "lib/run_app.h"
 
-#include <cstdlib>
-
 #include "config/context.h"
 #include "lib/dispatch_command.h"
 #include "lib/popup_window.h"
@@ -15,8 +13,23 @@ namespace {
 
 ShellContext shell_context(const Context& context) {
   ShellContext shell;
-  shell.window = WindowSettings{std::string(context.window.label), std::string(context.window.title),
-                                std::string(context.window.url), context.window.width, context.window.height};
+  const WindowConfig& window = context.window;
+  shell.window = WindowSettings{
+      .label = std::string(window.label),
+      .title = std::string(window.title),
+      .address = std::string(window.url),
+      .width = window.width,
+      .height = window.height,
+      .resizable = window.resizable,
+      .decorations = window.decorations,
+      .always_on_top = window.always_on_top,
+      .skip_taskbar = window.skip_taskbar,
+      .focus = window.focus,
+      .icon = std::nullopt,
+  };
+  if (const auto& icon = context.default_window_icon) {
+    shell.window.icon = RgbaImage{icon->width, icon->height, {icon->rgba.begin(), icon->rgba.end()}};
+  }
   shell.csp = context.csp;
   shell.identifier = context.identity.identifier;
   shell.page_files = [assets = context.assets](std::string_view path) -> std::optional<PageFile> {
@@ -43,7 +56,9 @@ void run_app_with(std::span<const EmbeddedAsset> assets, CommandHandler commands
   Context context = build_context_on_large_stack(assets);
   Result<std::unique_ptr<App>> app = std::move(builder).build(shell_context(context));
   if (!app) fatal("error while running Tovik: " + app.error().message);
-  std::exit(app.value()->run());
+  // The one way the program ends: at once, with no static destructor or
+  // exit handler run under the threads that may still work.
+  end_process(app.value()->run());
 }
 
 }  // namespace tovik

@@ -13,16 +13,24 @@
 
 #include "lib/app_services.h"
 #include "lib/bridge_router.h"
+#include "platform/tray.h"
 #include "switchbot/result.h"
 
 namespace tovik {
 
+// Window "main" as the built-in configuration describes it.
 struct WindowSettings {
   std::string label;
   std::string title;
   std::string address;  // a path inside the page files, e.g. "index.html"
   double width = 0;     // logical pixels
   double height = 0;
+  bool resizable = false;
+  bool decorations = false;
+  bool always_on_top = true;
+  bool skip_taskbar = true;
+  bool focus = true;              // take the focus when shown
+  std::optional<RgbaImage> icon;  // none: the window has no icon of its own
 };
 
 // One page file, decompressed.

@@ -6,7 +6,8 @@
 // the devices and send their commands.
 //
 // The program runs on the test desktop's own session bus, where the keyring
-// is, and without a tray host: the page starts while the popup is hidden.
+// is, with a stand-in tray host that nothing clicks: the page starts while
+// the popup is hidden.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "credentials/credential_entry.h"
 #include "credentials/stored_text.h"
 #include "desktop_probe.h"
+#include "fake-sni-watcher/fake_sni_watcher.h"
 #include "substitute_cloud.h"
 
 namespace tovik::testing {
@@ -47,6 +49,7 @@ const std::set<std::string> expected_reads = {"/v1.1/devices",
 class PageInProgram : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(tray_host_.ready());
     StoreWrite written = keyring_item()->write_password(stored_text({cloud_.token(), cloud_.secret()}));
     ASSERT_TRUE(std::holds_alternative<StoreOk>(written)) << "could not store the pair in the test keyring";
   }
@@ -65,6 +68,7 @@ class PageInProgram : public ::testing::Test {
     return std::set<std::string>(gets.begin(), gets.end()) == expected_reads;
   }
 
+  FakeSniWatcher tray_host_;  // the program ends at start-up without one
   SubstituteCloud cloud_;
   ScratchHome home_;
 };

@@ -4,8 +4,6 @@
 
 #include <gtk/gtk.h>
 
-#include <cstdlib>
-
 #include "platform/fatal.h"
 #include "platform/gtk/popup_window.h"
 #include "platform/gtk/web_view.h"
@@ -38,6 +36,7 @@ class GtkApp : public App, public AppServices {
     running_ = true;
     gtk_main();
     running_ = false;
+    clean_up();
     return exit_code_;
   }
 
@@ -60,9 +59,23 @@ class GtkApp : public App, public AppServices {
     return true;
   }
 
-  [[noreturn]] void exit_now(int code) override { std::exit(code); }
+  [[noreturn]] void exit_now(int code) override {
+    clean_up();
+    end_process(code);
+  }
 
  private:
+  // What must get out before the process ends at once: the replies still
+  // queued on the session bus (the tray menu's answer to the quit click,
+  // among them). The page's storage lives in WebKit's own processes, which
+  // keep it when this one ends.
+  static void clean_up() {
+    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+      g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+      g_object_unref(bus);
+    }
+  }
+
   WebViewHost host_;
   std::unique_ptr<BridgeRouter> router_;
   std::unique_ptr<GtkPopupWindow> window_;

@@ -9,19 +9,34 @@ namespace {
 
 int to_logical(double physical, int scale) { return static_cast<int>(std::lround(physical / scale)); }
 
+void set_icon(GtkWindow* window, const RgbaImage& icon) {
+  if (icon.width == 0 || icon.height == 0 ||
+      icon.pixels.size() != std::size_t{icon.width} * icon.height * 4) {
+    return;
+  }
+  GBytes* bytes = g_bytes_new(icon.pixels.data(), icon.pixels.size());
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+  g_bytes_unref(bytes);
+  gtk_window_set_icon(window, pixbuf);
+  g_object_unref(pixbuf);
+}
+
 }  // namespace
 
 GtkPopupWindow::GtkPopupWindow(const WindowSettings& settings, GtkWidget* content, EventSink on_event)
     : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))), on_event_(std::move(on_event)) {
   g_object_ref_sink(window_);
   gtk_window_set_title(window_, settings.title.c_str());
-  gtk_window_set_decorated(window_, FALSE);
-  gtk_window_set_resizable(window_, FALSE);
-  gtk_window_set_keep_above(window_, TRUE);
-  gtk_window_set_skip_taskbar_hint(window_, TRUE);
-  gtk_window_set_skip_pager_hint(window_, TRUE);
+  gtk_window_set_decorated(window_, settings.decorations ? TRUE : FALSE);
+  gtk_window_set_resizable(window_, settings.resizable ? TRUE : FALSE);
+  gtk_window_set_keep_above(window_, settings.always_on_top ? TRUE : FALSE);
+  gtk_window_set_skip_taskbar_hint(window_, settings.skip_taskbar ? TRUE : FALSE);
+  gtk_window_set_skip_pager_hint(window_, settings.skip_taskbar ? TRUE : FALSE);
   gtk_window_set_type_hint(window_, GDK_WINDOW_TYPE_HINT_UTILITY);
-  gtk_window_set_focus_on_map(window_, TRUE);
+  gtk_window_set_focus_on_map(window_, settings.focus ? TRUE : FALSE);
+  if (settings.icon) set_icon(window_, *settings.icon);
   const int width = static_cast<int>(std::lround(settings.width));
   const int height = static_cast<int>(std::lround(settings.height));
   gtk_widget_set_size_request(GTK_WIDGET(window_), width, height);
@@ -31,6 +46,7 @@ GtkPopupWindow::GtkPopupWindow(const WindowSettings& settings, GtkWidget* conten
 
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   // Realized now, so that it has an X window and a scale before it is shown.
   gtk_widget_realize(GTK_WIDGET(window_));
@@ -52,6 +68,16 @@ gboolean GtkPopupWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
 gboolean GtkPopupWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
   static_cast<GtkPopupWindow*>(self)->on_event_(WindowEvent{WindowEventKind::focus_changed, false});
   return FALSE;
+}
+
+// GTK's own handling of a close request destroys the window, and with it the
+// popup for good; the shell's handling here hides it, as Escape does, so that
+// the next click on the icon shows it again.
+gboolean GtkPopupWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<GtkPopupWindow*>(data);
+  self->on_event_(WindowEvent{WindowEventKind::close_requested, false});
+  (void)self->hide();
+  return TRUE;
 }
 
 void GtkPopupWindow::on_destroy(GtkWidget*, gpointer data) {

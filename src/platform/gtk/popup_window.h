@@ -31,12 +31,14 @@ class GtkPopupWindow : public Window {
   bool hide() override;
   bool set_focus() override;
 
-  // False once the window has been destroyed (a close request does that).
+  // False once the window has been destroyed. A close request (Alt+F4, the
+  // window manager's close) only hides it.
   bool alive() const { return window_ != nullptr; }
 
  private:
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
 
   GtkWindow* window_ = nullptr;

@@ -1,5 +1,6 @@
 // Building the tray icon: a StatusNotifierItem where a watcher is on the
 // session bus, an XEmbed icon otherwise.
+#include <chrono>
 #include <memory>
 
 #include "platform/gtk/sni_item.h"
@@ -9,6 +10,10 @@
 
 namespace tovik {
 namespace {
+
+// How long an XEmbed tray may take to embed the icon: at login the panel may
+// start a little after the program.
+constexpr std::chrono::seconds tray_wait{10};
 
 bool usable(const RgbaImage* image) {
   return image != nullptr && image->width > 0 && image->height > 0 &&
@@ -49,7 +54,16 @@ Result<std::shared_ptr<TrayIcon>> build_tray_icon(const TrayIconSpec& spec) {
     return std::move(sni).error();
   }
   XembedIconPtr xembed;
-  if (!sni.value()) xembed = start_xembed_icon(spec, image, menu.get());
+  if (!sni.value()) {
+    xembed = start_xembed_icon(spec, image, menu.get());
+    // Without a tray the icon would never show, and the program could be
+    // neither reached nor quit.
+    if (!wait_until_embedded(*xembed, tray_wait)) {
+      if (menu) menu->set_on_choice(nullptr);
+      return tray_error(
+          "no system tray took the icon: neither a StatusNotifierItem host nor an XEmbed tray is running");
+    }
+  }
   return std::shared_ptr<TrayIcon>(
       std::make_shared<GtkTrayIcon>(menu, std::move(sni).value(), std::move(xembed)));
 }

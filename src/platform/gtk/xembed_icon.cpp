@@ -58,6 +58,8 @@ class XembedIcon {
   XembedIcon(const XembedIcon&) = delete;
   XembedIcon& operator=(const XembedIcon&) = delete;
 
+  bool embedded() const { return gtk_status_icon_is_embedded(icon_) != FALSE; }
+
  private:
   // The icon's own rectangle in GTK's logical pixels; the pointer's position
   // when the icon cannot say where it is.
@@ -108,6 +110,16 @@ void XembedIconDeleter::operator()(XembedIcon* icon) const { delete icon; }
 
 XembedIconPtr start_xembed_icon(const TrayIconSpec& spec, const RgbaImage* image, GtkTrayMenu* menu) {
   return XembedIconPtr(new XembedIcon(spec, image, menu));
+}
+
+bool wait_until_embedded(XembedIcon& icon, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!icon.embedded()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+    if (!icon.embedded()) g_usleep(20000);
+  }
+  return true;
 }
 
 }  // namespace tovik

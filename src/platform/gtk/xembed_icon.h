@@ -2,6 +2,7 @@
 // no StatusNotifierItem host. Private to the GTK tray backend.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "platform/gtk/tray_menu.h"
@@ -17,5 +18,9 @@ struct XembedIconDeleter {
 using XembedIconPtr = std::unique_ptr<XembedIcon, XembedIconDeleter>;
 
 XembedIconPtr start_xembed_icon(const TrayIconSpec& spec, const RgbaImage* image, GtkTrayMenu* menu);
+
+// Runs the main context until an XEmbed tray has taken the icon, or the time
+// is up; false: no tray took it.
+bool wait_until_embedded(XembedIcon& icon, std::chrono::milliseconds limit);
 
 }  // namespace tovik

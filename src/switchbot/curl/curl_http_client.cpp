@@ -10,6 +10,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/linux/openssl_init.h"
 #include "switchbot/http_client.h"
 
 namespace tovik {
@@ -214,7 +215,10 @@ class CurlHttpClient final : public HttpClient {
 }  // namespace
 
 Result<std::unique_ptr<HttpClient>> make_http_client(HttpClientSettings settings) {
-  static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
+  static const CURLcode global = [] {
+    init_openssl_without_exit_handler();
+    return curl_global_init(CURL_GLOBAL_DEFAULT);
+  }();
   if (global != CURLE_OK) return CommandError{"network", std::nullopt, curl_easy_strerror(global)};
   CURLM* multi = curl_multi_init();
   if (multi == nullptr) return CommandError{"network", std::nullopt, "curl_multi_init failed"};
