@@ -4,8 +4,8 @@
 #include "lib/dispatch_command.h"
 #include "lib/popup_window.h"
 #include "lib/setup_tray.h"
+#include "lib/shell/app_shell.h"
 #include "lib/shell_facilities.h"
-#include "platform/app_shell.h"
 #include "platform/fatal.h"
 
 namespace tovik {
@@ -54,7 +54,7 @@ void run_app_with(std::span<const EmbeddedAsset> assets, CommandHandler commands
   // The configuration is built on a thread with a large stack, as the shell
   // expects of it, and complete before the application is built.
   Context context = build_context_on_large_stack(assets);
-  Result<std::unique_ptr<App>> app = std::move(builder).build(shell_context(context));
+  Result<std::unique_ptr<App>, SystemError> app = std::move(builder).build(shell_context(context));
   if (!app) fatal("error while running Tovik: " + app.error().message);
   // The one way the program ends: at once, with no static destructor or
   // exit handler run under the threads that may still work.

@@ -10,8 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "credentials/credentials.h"
-#include "switchbot/result.h"
+#include "core/credentials.h"
+#include "core/json_text.h"
+#include "core/result.h"
 
 namespace tovik {
 
@@ -22,13 +23,15 @@ struct ApiRequest {
   Credentials credentials;
 };
 
-// Runs off the caller's thread. The future is ready at once for a request
+// The answer's body member, as the text SwitchBot sent it (after the repair
+// of invalid UTF-8), or the failure. Runs off the caller's thread. The future is ready at once for a request
 // that the allow-list refuses; otherwise within the client's 15 s deadline.
 // Safe to call from any number of threads at once. Never call get() on the
 // UI thread.
-std::future<Result<nlohmann::json>> signed_request(ApiRequest request);
+std::future<Result<JsonText>> signed_request(ApiRequest request);
 
-// Reads a SwitchBot answer envelope. Pure.
-Result<nlohmann::json> parse_envelope(uint16_t http_status, std::string_view body);
+// Reads a SwitchBot answer envelope, in one pass over its text; on success
+// the body member's text (JSON null when there is none). Pure.
+Result<JsonText> parse_envelope(uint16_t http_status, std::string_view body);
 
 }  // namespace tovik

@@ -12,9 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CommandError autostart_error(std::string message) {
-  return CommandError{"autostart", std::nullopt, std::move(message)};
-}
+SystemError autostart_error(std::string message) { return SystemError{std::move(message)}; }
 
 // $XDG_CONFIG_HOME, or ~/.config when it is unset, empty or not absolute.
 fs::path config_home() {
@@ -89,13 +87,13 @@ std::string autostart_entry(std::string_view program) {
          exec_value(program) + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
 }
 
-Result<bool> autostart_is_enabled() {
+Result<bool, SystemError> autostart_is_enabled() {
   std::ifstream in(entry_path());
   if (!in) return false;
   return !hidden_true(in);
 }
 
-Result<Done> autostart_enable() {
+Result<Done, SystemError> autostart_enable() {
   std::error_code ec;
   fs::path program = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return autostart_error("cannot find the program file: " + ec.message());
@@ -118,7 +116,7 @@ Result<Done> autostart_enable() {
   return Done{};
 }
 
-Result<Done> autostart_disable() {
+Result<Done, SystemError> autostart_disable() {
   std::error_code ec;
   fs::remove(entry_path(), ec);
   if (ec) return autostart_error("cannot remove " + entry_path().string() + ": " + ec.message());

@@ -29,7 +29,7 @@ class Autostart : public testing::Test {
 };
 
 bool enabled() {
-  Result<bool> answer = autostart_is_enabled();
+  Result<bool, SystemError> answer = autostart_is_enabled();
   EXPECT_TRUE(answer.ok());
   return answer.ok() && answer.value();
 }
@@ -67,9 +67,9 @@ TEST_F(Autostart, AnEntryHiddenByTheUserCountsAsDisabled) {
 TEST_F(Autostart, AFolderThatCannotBeMadeIsAnError) {
   fs::create_directories(home_);
   std::ofstream(home_ / "autostart") << "a file where the folder should be";
-  Result<Done> result = autostart_enable();
+  Result<Done, SystemError> result = autostart_enable();
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error().kind, "autostart");
+  EXPECT_NE(result.error().message.find("cannot create"), std::string::npos) << result.error().message;
   EXPECT_FALSE(enabled());
 }
 

@@ -1,0 +1,158 @@
+// The tray facility's XEmbed fallback, used when no StatusNotifierWatcher is
+// on the session bus: shown by trayer on a private X display and clicked
+// with xdotool.
+// GoogleTest first: X11's headers define macros (None, Bool) that clash with it.
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+#include <gtk/gtkx.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop-fixture/child_process.h"
+#include "lib/shell/tray.h"
+#include "shell/gtk/gtk_test_support.h"
+
+namespace tovik {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::iterate_for;
+using testing::iterate_until;
+
+// The status icon's window, once trayer has embedded it.
+std::optional<GdkRectangle> embedded_icon() {
+  std::optional<GdkRectangle> found;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* at = toplevels; at != nullptr; at = at->next) {
+    GtkWidget* widget = GTK_WIDGET(at->data);
+    if (!GTK_IS_PLUG(widget) || !gtk_plug_get_embedded(GTK_PLUG(widget)) || !gtk_widget_get_mapped(widget))
+      continue;
+    GdkRectangle area{};
+    gdk_window_get_origin(gtk_widget_get_window(widget), &area.x, &area.y);
+    area.width = gtk_widget_get_allocated_width(widget);
+    area.height = gtk_widget_get_allocated_height(widget);
+    if (area.width > 1 && area.height > 1) found = area;
+  }
+  g_list_free(toplevels);
+  return found;
+}
+
+bool xdotool(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ChildProcess tool(argv);
+  return tool.wait_exit(5s) == 0;
+}
+
+std::string centre(int start, int length) { return std::to_string(start + length / 2); }
+
+// One X display and session bus for the whole run: GDK ends the process
+// when its display goes away, so the display is closed on GDK's side first.
+class PrivateDesktop : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    bus_ = std::make_unique<testing::PrivateSessionBus>();  // with no watcher on it
+    display_ = std::make_unique<testing::PrivateDisplay>();
+    ASSERT_TRUE(bus_->ok() && display_->ok());
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  }
+  void TearDown() override {
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_close(display);
+    display_.reset();
+    bus_.reset();
+  }
+
+ private:
+  std::unique_ptr<testing::PrivateSessionBus> bus_;
+  std::unique_ptr<testing::PrivateDisplay> display_;
+};
+[[maybe_unused]] ::testing::Environment* const desktop =
+    ::testing::AddGlobalTestEnvironment(new PrivateDesktop);
+
+class XembedTray : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(gdk_display_get_default(), nullptr);
+    trayer_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+        "trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "24"});
+
+    // The icon takes its size from its image, as the program's 44 px one.
+    const RgbaImage image{.width = 44, .height = 44, .pixels = std::vector<std::uint8_t>(44 * 44 * 4, 255)};
+    auto item = create_tray_menu_item("quit", "Quit Tovik");
+    ASSERT_TRUE(item.ok());
+    auto menu = create_tray_menu({item.value()});
+    ASSERT_TRUE(menu.ok());
+    auto icon = build_tray_icon(TrayIconSpec{
+        .id = "tray",
+        .image = &image,
+        .tooltip = "Tovik",
+        .menu = menu.value(),
+        .menu_on_left_click = false,
+        .on_icon_event = [this](const TrayEvent& event) { events_.push_back(event); },
+        .on_menu_event = [this](std::string_view id) { choices_.emplace_back(id); },
+    });
+    ASSERT_TRUE(icon.ok()) << icon.error().message;
+    icon_ = icon.value();
+    ASSERT_TRUE(iterate_until([&] { return (area_ = embedded_icon()).has_value(); }, 10s))
+        << "trayer did not embed the icon";
+    iterate_for(200ms);  // let the icon settle at its final place
+    area_ = embedded_icon();
+  }
+
+  bool seen(MouseButton button, ButtonState state) const {
+    for (const auto& event : events_) {
+      if (event.kind == TrayEventKind::click && event.button == button && event.state == state) return true;
+    }
+    return false;
+  }
+
+  std::unique_ptr<ChildProcess> trayer_;
+  std::shared_ptr<TrayIcon> icon_;
+  std::optional<GdkRectangle> area_;
+  std::vector<TrayEvent> events_;
+  std::vector<std::string> choices_;
+};
+
+TEST_F(XembedTray, LeftReleaseBringsTheIconRectangleAndAPressAloneNoRelease) {
+  ASSERT_TRUE(xdotool({"mousemove", centre(area_->x, area_->width), centre(area_->y, area_->height)}));
+  ASSERT_TRUE(xdotool({"mousedown", "1"}));
+  ASSERT_TRUE(iterate_until([&] { return seen(MouseButton::left, ButtonState::down); }, 5s));
+  iterate_for(300ms);
+  EXPECT_FALSE(seen(MouseButton::left, ButtonState::up)) << "a press was passed on as a release";
+
+  ASSERT_TRUE(xdotool({"mouseup", "1"}));
+  ASSERT_TRUE(iterate_until([&] { return seen(MouseButton::left, ButtonState::up); }, 5s));
+  const TrayEvent& release = events_.back();
+  auto* position = std::get_if<LogicalPosition>(&release.rect.position);
+  auto* size = std::get_if<LogicalSize>(&release.rect.size);
+  ASSERT_TRUE(position && size);
+  EXPECT_EQ(position->x, area_->x);
+  EXPECT_EQ(position->y, area_->y);
+  EXPECT_EQ(size->width, area_->width);
+  EXPECT_EQ(size->height, area_->height);
+  EXPECT_TRUE(testing::shown_menu_items().empty()) << "a left click opened the menu";
+}
+
+TEST_F(XembedTray, RightReleaseOpensTheMenuWhoseItemIsChosenById) {
+  ASSERT_TRUE(xdotool({"mousemove", centre(area_->x, area_->width), centre(area_->y, area_->height)}));
+  ASSERT_TRUE(xdotool({"click", "3"}));
+  std::vector<testing::ShownMenuItem> shown;
+  ASSERT_TRUE(iterate_until([&] { return !(shown = testing::shown_menu_items()).empty(); }, 5s));
+  EXPECT_TRUE(seen(MouseButton::right, ButtonState::up));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].label, "Quit Tovik");
+
+  iterate_for(300ms);  // GTK ignores a release right after the menu opens
+  const GdkRectangle& item = shown[0].on_screen;
+  ASSERT_TRUE(xdotool({"mousemove", centre(item.x, item.width), centre(item.y, item.height)}));
+  ASSERT_TRUE(xdotool({"click", "1"}));
+  ASSERT_TRUE(iterate_until([&] { return !choices_.empty(); }, 5s));
+  EXPECT_EQ(choices_, std::vector<std::string>{"quit"});
+}
+
+}  // namespace
+}  // namespace tovik
