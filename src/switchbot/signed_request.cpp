@@ -46,7 +46,7 @@ HttpRequest build_request(std::string_view base_url, ApiRequest& api) {
 }
 
 // What the caller receives for a finished exchange.
-Result<json> answer_of(const HttpOutcome& outcome) {
+Result<JsonText> answer_of(const HttpOutcome& outcome) {
   if (const auto* failure = std::get_if<HttpFailure>(&outcome)) {
     if (failure->before_head && failure->timed_out) {
       return CommandError{"timeout", std::nullopt, "SwitchBot didn't answer in time"};
@@ -66,20 +66,20 @@ Result<json> answer_of(const HttpOutcome& outcome) {
 
 }  // namespace
 
-std::future<Result<json>> send_signed_request(const std::function<HttpClient&()>& client,
-                                              std::string_view base_url, ApiRequest request) {
+std::future<Result<JsonText>> send_signed_request(const std::function<HttpClient&()>& client,
+                                                  std::string_view base_url, ApiRequest request) {
   // The allow-list runs before the clock, the random source or the client
   // (which a first use would create) are touched.
   if (auto refused = check_allowed(request.method, request.path))
-    return ready(Result<json>(std::move(*refused)));
-  auto answer = std::make_shared<std::promise<Result<json>>>();
-  std::future<Result<json>> future = answer->get_future();
+    return ready(Result<JsonText>(std::move(*refused)));
+  auto answer = std::make_shared<std::promise<Result<JsonText>>>();
+  std::future<Result<JsonText>> future = answer->get_future();
   client().send(build_request(base_url, request),
                 [answer](const HttpOutcome& outcome) { answer->set_value(answer_of(outcome)); });
   return future;
 }
 
-std::future<Result<json>> signed_request(ApiRequest request) {
+std::future<Result<JsonText>> signed_request(ApiRequest request) {
   return send_signed_request(cloud_client, cloud_endpoint().base_url, std::move(request));
 }
 

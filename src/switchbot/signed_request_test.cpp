@@ -100,9 +100,9 @@ TEST_F(SignedRequest, LeadingSlashesStayInTheUrl) {
 
 TEST_F(SignedRequest, RefusalIsReadyAtOnceAndSendsNothing) {
   for (const char* path : {"devices", "/devices/", "/devices/x/commands", "/devices/%2e/status"}) {
-    std::future<Result<json>> future = signed_request(api("GET", path));
+    std::future<Result<JsonText>> future = signed_request(api("GET", path));
     ASSERT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::ready) << path;
-    expect_error(future.get(),
+    expect_error(as_json(future.get()),
                  {"invalid_request", std::nullopt, std::string("GET ") + path + " is not allowed"}, path);
   }
   EXPECT_TRUE(cloud().requests().empty());

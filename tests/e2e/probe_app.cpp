@@ -87,7 +87,7 @@ tovik::Dispatch probe_commands(tovik::CommandCall& call, tovik::AppServices& app
   }
   if (call.name == "probe_config") {
     const char* port = std::getenv("TOVIK_PROBE_PORT");
-    std::move(call.responder).resolve({{"port", port != nullptr ? port : "9"}});
+    std::move(call.responder).resolve(nlohmann::json{{"port", port != nullptr ? port : "9"}});
     return tovik::Dispatch::handled;
   }
   return tovik::dispatch_command(call, app);
