@@ -43,7 +43,7 @@ Result<std::unique_ptr<App>, SystemError> AppBuilder::build(ShellContext context
       router->route(message, std::move(responder));
     };
   };
-  return make_app(std::move(context), std::move(setup_), std::move(listeners_), std::move(make_handler));
+  return make_app(std::move(context), std::move(setup_), std::move(listeners_), make_handler);
 }
 
 }  // namespace tovik

@@ -92,6 +92,6 @@ class AppBuilder {
 // page and runs the setup hook when its event loop starts.
 Result<std::unique_ptr<App>, SystemError> make_app(ShellContext context, SetupHook setup,
                                                    std::vector<WindowEventListener> listeners,
-                                                   MakeMessageHandler make_message_handler);
+                                                   const MakeMessageHandler& make_message_handler);
 
 }  // namespace tovik

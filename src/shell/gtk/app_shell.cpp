@@ -87,7 +87,7 @@ class GtkApp : public App, public AppServices {
 
 Result<std::unique_ptr<App>, SystemError> make_app(ShellContext context, SetupHook setup,
                                                    std::vector<WindowEventListener> listeners,
-                                                   MakeMessageHandler make_message_handler) {
+                                                   const MakeMessageHandler& make_message_handler) {
   // A Wayland client cannot place its own window by the tray icon; on a
   // Wayland desktop the program runs through XWayland.
   gdk_set_allowed_backends("x11");
