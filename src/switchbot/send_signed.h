@@ -12,6 +12,8 @@
 namespace tovik {
 
 // client is called only for a request that the allow-list lets through.
+void send_signed_request(const std::function<HttpClient&()>& client, std::string_view base_url,
+                         ApiRequest request, ApiAnswer on_answer);
 std::future<Result<JsonText>> send_signed_request(const std::function<HttpClient&()>& client,
                                                   std::string_view base_url, ApiRequest request);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -29,6 +30,13 @@ struct ApiRequest {
 // Safe to call from any number of threads at once. Never call get() on the
 // UI thread.
 std::future<Result<JsonText>> signed_request(ApiRequest request);
+
+// The same, answered through a callback instead of a future: at once for a
+// request that the allow-list refuses, otherwise on the HTTPS client's own
+// thread as soon as the answer is in, so that no thread waits for it. Keep
+// the callback short.
+using ApiAnswer = std::function<void(Result<JsonText>)>;
+void signed_request(ApiRequest request, ApiAnswer on_answer);
 
 // Reads a SwitchBot answer envelope, in one pass over its text; on success
 // the body member's text (JSON null when there is none). Pure.
