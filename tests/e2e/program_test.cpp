@@ -2,7 +2,8 @@
 // the real binary with the real page, and the probe (the same program with a
 // test page that reports what it may and may not do). A stand-in tray host
 // activates the icon and reads its menu; the substitute cloud counts the
-// warm-ups.
+// warm-ups. Also how the program ends: with exit code 0 however busy it is,
+// and at start-up when no tray would show its icon.
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -140,6 +141,58 @@ TEST_F(Program, ThePageHidesItsWindowOnEscape) {
     hidden = !program_window(tovik->pid())->viewable;
   }
   EXPECT_TRUE(hidden);
+}
+
+// Requests that sign, connect and wait on the keyring are in flight when the
+// program is told to end, through quit_app or through the tray menu: every
+// run ends with exit code 0, and what the page stored survives.
+TEST_F(Program, EndsWithZeroWhileRequestsAreInFlightRunAfterRun) {
+  constexpr int runs = 24;
+  for (int run = 1; run <= runs; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    auto tovik = start(TOVIK_PROBE, {"TOVIK_PROBE_PAGE_DIR=" TOVIK_QUIT_BURST_PAGE_DIR});
+    ASSERT_TRUE(registered_);
+    std::optional<std::string> burst = tovik->read_line_starting("report burst ", 30s);
+    ASSERT_TRUE(burst.has_value());
+    EXPECT_EQ(*burst, "report burst " + std::to_string(run));
+    if (run % 2 == 0) {
+      std::optional<std::vector<MenuEntry>> menu = watcher_.menu();
+      ASSERT_TRUE(menu && menu->size() == 1);
+      EXPECT_TRUE(watcher_.click(menu->front().id));
+    }
+    ASSERT_EQ(tovik->wait_exit(20s), 0);
+  }
+}
+
+// Alt+F4 asks the window manager to close the popup: it hides, as on
+// Escape, and the next click on the icon shows it again.
+TEST_F(Program, APopupClosedWithAltF4ShowsAgainOnTheNextClick) {
+  auto tovik = start(TOVIK_PROGRAM);
+  ASSERT_TRUE(registered_);
+  ASSERT_TRUE(watcher_.activate(click_x, click_y));
+  std::optional<XWindow> shown = wait_window(tovik->pid(), true);
+  ASSERT_TRUE(shown && shown->viewable);
+  iterate_for(300ms);
+  command_output("xdotool key alt+F4");
+  std::optional<XWindow> closed = wait_window(tovik->pid(), false);
+  EXPECT_TRUE(closed && !closed->viewable) << "the window is gone";
+
+  ASSERT_TRUE(watcher_.activate(click_x, click_y));
+  shown = wait_window(tovik->pid(), true);
+  EXPECT_TRUE(shown && shown->viewable);
+  EXPECT_FALSE(tovik->wait_exit(0ms).has_value());
+}
+
+// The popup carries the application icon (32 pixels square) for the window
+// manager's switcher and decorations.
+TEST_F(Program, ThePopupCarriesTheApplicationIcon) {
+  auto tovik = start(TOVIK_PROGRAM);
+  ASSERT_TRUE(registered_);
+  ASSERT_TRUE(watcher_.activate(click_x, click_y));
+  std::optional<XWindow> shown = wait_window(tovik->pid(), true);
+  ASSERT_TRUE(shown && shown->viewable);
+  std::string icon = command_output("xprop -id " + shown->id + " _NET_WM_ICON");
+  EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon.substr(0, 80);
 }
 
 class Probe : public Program {
@@ -291,6 +344,18 @@ TEST(ProgramWithoutWatcher, FallsBackToAnXEmbedIconThatTogglesThePopup) {
 
   command_output("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1");
   EXPECT_TRUE(iterate_until([&] { return !program_window(tovik.pid())->viewable; }, 10s));
+}
+
+// With neither a StatusNotifierItem host nor an XEmbed tray, nothing would
+// show the icon, and the program could never be reached or quit: it ends at
+// start-up with a message instead of running unseen.
+TEST(ProgramWithoutTray, EndsAtStartUpWhenNoTrayTakesTheIcon) {
+  PrivateSessionBus bus;
+  ASSERT_TRUE(bus.ok());
+  SubstituteCloud cloud;
+  ScratchHome home;
+  ChildProcess tovik({TOVIK_PROGRAM}, program_environment(home, cloud));
+  EXPECT_EQ(tovik.wait_exit(40s), 1);
 }
 
 // The program never runs without its tray icon: a host that turns the item
