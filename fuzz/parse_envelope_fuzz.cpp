@@ -21,6 +21,11 @@ tovik::CommandError bad_response(std::string message) {
 // The envelope's rules, read through a whole JSON document.
 tovik::Result<json> reference(uint16_t http_status, std::string_view body) {
   std::string status_text = "HTTP " + std::to_string(http_status);
+  // The library stops reading at a NUL byte as at the end of the text; a
+  // JSON text holds none, inside a string or out.
+  if (body.find('\0') != std::string_view::npos) {
+    return bad_response(status_text + ": unexpected response from SwitchBot");
+  }
   json envelope = json::parse(body, nullptr, /*allow_exceptions=*/false);
   if (envelope.is_discarded()) return bad_response(status_text + ": unexpected response from SwitchBot");
   if (!envelope.is_object() || envelope.empty()) return bad_response(status_text);

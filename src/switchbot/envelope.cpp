@@ -1,10 +1,11 @@
 // parse_envelope: the reading of SwitchBot's answer envelope, in one pass
 // over its text. The pass checks the text as strictly as the program's JSON
 // reader would (one value, nothing but blanks around it, well-formed strings
-// and numbers, paired surrogate escapes, a UTF-8 byte order mark allowed at
-// the start), reads the top-level members statusCode and message, and notes
-// where the body member's value stands, so that the body's own text goes to
-// the page without being parsed and written out again.
+// and numbers, no number beyond a double's range, paired surrogate escapes,
+// a UTF-8 byte order mark allowed at the start), reads the top-level members statusCode and message, and
+// notes where the body member's value stands, so that the body's own text goes to the page without being
+// parsed and written out again.
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -122,6 +123,44 @@ struct Number {
   bool integer = false;  // no fraction, no exponent
 };
 
+// Whether a number of JSON's grammar lies beyond a double's range, which the
+// JSON reader refuses as an overflow although the grammar allows it. The
+// decimal exponent of its first significant digit says so at once, but for
+// numbers right at the edge.
+bool beyond_double(std::string_view number) {
+  std::size_t i = number.front() == '-' ? 1 : 0;
+  const std::size_t whole_start = i;
+  while (i < number.size() && is_digit(number[i])) ++i;
+  const std::string_view whole = number.substr(whole_start, i - whole_start);
+  std::string_view fraction;
+  if (i < number.size() && number[i] == '.') {
+    const std::size_t fraction_start = ++i;
+    while (i < number.size() && is_digit(number[i])) ++i;
+    fraction = number.substr(fraction_start, i - fraction_start);
+  }
+  int64_t exponent = 0;
+  if (i < number.size()) {  // 'e' or 'E'
+    ++i;
+    const bool negative = number[i] == '-';
+    if (number[i] == '+' || number[i] == '-') ++i;
+    for (; i < number.size(); ++i)
+      exponent = std::min<int64_t>(exponent * 10 + (number[i] - '0'), 1'000'000'000);
+    if (negative) exponent = -exponent;
+  }
+  int64_t magnitude = 0;
+  if (std::size_t first = whole.find_first_not_of('0'); first != std::string_view::npos) {
+    magnitude = static_cast<int64_t>(whole.size() - first) - 1 + exponent;
+  } else if (first = fraction.find_first_not_of('0'); first != std::string_view::npos) {
+    magnitude = -static_cast<int64_t>(first) - 1 + exponent;
+  } else {
+    return false;  // zero
+  }
+  if (magnitude != 308) return magnitude > 308;
+  double value = 0;
+  return std::from_chars(number.data(), number.data() + number.size(), value).ec ==
+         std::errc::result_out_of_range;
+}
+
 Number scan_number(std::string_view s, std::size_t at) {
   std::size_t i = at;
   if (i < s.size() && s[i] == '-') ++i;
@@ -145,6 +184,8 @@ Number scan_number(std::string_view s, std::size_t at) {
     while (i < s.size() && is_digit(s[i])) ++i;
     integer = false;
   }
+  // An integer of up to 300 digits is well inside a double's range.
+  if ((!integer || i - at > 300) && beyond_double(s.substr(at, i - at))) return {};
   return {i, integer};
 }
 

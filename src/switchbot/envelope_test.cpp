@@ -60,6 +60,9 @@ TEST(ParseEnvelope, MapsEveryShapeOfAnswer) {
       {200, R"({"statusCode":100,"body":{"a" 1}})", bad("HTTP 200: unexpected response from SwitchBot")},
       {200, R"({"statusCode":-0})", api(0, "")},
       {200, R"({"statusCode":-9223372036854775809})", bad("HTTP 200")},
+      {200, R"({"statusCode":100,"body":[1e308,-2.5e-400,0e999999]})", json::array({1e308, -0.0, 0.0})},
+      {200, R"({"statusCode":100,"body":1e309})", bad("HTTP 200: unexpected response from SwitchBot")},
+      {200, R"({"statusCode":100,"body":-0.00001e314})", bad("HTTP 200: unexpected response from SwitchBot")},
   };
   for (const Case& c : cases) {
     Result<JsonText> got = parse_envelope(c.status, c.body);
