@@ -25,6 +25,7 @@ class ScratchHome {
   ScratchHome& operator=(const ScratchHome&) = delete;
   // XDG_DATA_HOME, XDG_CACHE_HOME and XDG_CONFIG_HOME under it.
   std::vector<std::string> environment() const;
+  std::filesystem::path config_home() const { return root_ / "config"; }
   // Makes a stand-in web browser the default for https addresses: it
   // appends each address it is asked to open to the returned file.
   std::filesystem::path install_recording_browser() const;

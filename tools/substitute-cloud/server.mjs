@@ -42,7 +42,7 @@ const defaultDevices = () => ({
   infraredRemoteList: [
     { deviceId: '01-202401010000-00000001', deviceName: 'Living Room TV', remoteType: 'TV', hubDeviceId: 'HUB000000001' },
     { deviceId: '01-202401010000-00000002', deviceName: 'Bedroom Aircon', remoteType: 'Air Conditioner', hubDeviceId: 'HUB000000001' },
-    { deviceId: '01-202401010000-00000003', deviceName: 'Soundbar', remoteType: 'DIY Speaker', hubDeviceId: 'HUB000000001', customButtons: ['Movie', 'Night'] },
+    { deviceId: '01-202401010000-00000003', deviceName: 'Soundbar', remoteType: 'DIY Speaker', hubDeviceId: 'HUB000000001', customButtons: ['Mute', 'Netflix'] },
   ],
   scenes: [
     { sceneId: 'SCENE-0001', sceneName: 'Good Morning' },
