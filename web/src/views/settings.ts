@@ -89,9 +89,10 @@ export function languageSelect(): HTMLElement {
         render();
       },
     },
-    buildElement("option", { value: "", selected: prefs.language === undefined }, translate("Same as system")),
-    Languages.map(({ code, name }) => buildElement("option", { value: code, selected: prefs.language === code }, name)),
+    buildElement("option", { value: "" }, translate("Same as system")),
+    Languages.map(({ code, name }) => buildElement("option", { value: code }, name)),
   );
+  select.value = prefs.language ?? "";
   return select;
 }
 
