@@ -2,7 +2,7 @@
 // both views the progress of a running scan and the result of the last one.
 import { render, state, type ScanState } from "../app/state";
 import { errorText } from "../backends/errors";
-import { buildElement } from "../dom";
+import { buildElement, type Child } from "../dom";
 import { translate, translatePlural } from "../i18n";
 import { prefs, savePrefs } from "../prefs";
 import { scanCustomButtons, stopScan } from "../scan";
@@ -19,19 +19,18 @@ export function scanBox(inSettings: boolean): HTMLElement | undefined {
 type Running = Extract<ScanState, { running: true }>;
 type Finished = Extract<ScanState, { running: false }>;
 
+/** A box of stacked lines: a hint, then the rest. */
+function stackedBox(hint: string, ...rest: Child[]): HTMLElement {
+  return buildElement("div", { class: "scan-box stack tight" }, buildElement("p", { class: "hint" }, hint), rest);
+}
+
 function progressBox(scan: Running): HTMLElement {
-  return buildElement(
-    "div",
-    { class: "scan-box stack tight" },
-    buildElement(
-      "p",
-      { class: "hint" },
-      translate("Looking for custom buttons on {name} ({i} of {total})…", {
-        name: scan.current,
-        i: scan.remote,
-        total: scan.remotes,
-      }),
-    ),
+  return stackedBox(
+    translate("Looking for custom buttons on {name} ({i} of {total})…", {
+      name: scan.current,
+      i: scan.remote,
+      total: scan.remotes,
+    }),
     buildElement("progress", { max: scan.remotes, value: Math.max(scan.remote - 1, 0) }),
     buildElement(
       "button",
@@ -80,15 +79,9 @@ function offer(): HTMLElement {
     prefs.buttonScanAsked = true;
     savePrefs();
   };
-  return buildElement(
-    "div",
-    { class: "scan-box stack tight" },
-    buildElement(
-      "p",
-      { class: "hint" },
-      translate(
-        "Look for custom buttons you taught your remotes in the SwitchBot app? Any button found is pressed once, so it's best with your TV and other devices off.",
-      ),
+  return stackedBox(
+    translate(
+      "Look for custom buttons you taught your remotes in the SwitchBot app? Any button found is pressed once, so it's best with your TV and other devices off.",
     ),
     buildElement(
       "div",
