@@ -59,7 +59,7 @@ class AccountInProgram : public ::testing::Test {
 };
 
 TEST_F(AccountInProgram, ConnectsSwitchesStartAtLoginAndLanguageThenSignsOut) {
-  PageFolder folder({TOVIK_PAGE_DRIVE_SCRIPT});
+  PageFolder folder({TOVIK_PAGE_STEPS_SCRIPT});
   std::vector<std::string> env = program_environment(home_, cloud_);
   env.insert(env.end(), {"TOVIK_PROBE_PAGE_DIR=" + folder.path(), "LANGUAGE=en"});
   ChildProcess tovik({TOVIK_PROBE}, env);
