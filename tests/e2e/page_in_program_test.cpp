@@ -2,11 +2,16 @@
 // SwitchBot pair stored in the test session's keyring: at start-up the page
 // finds the pair, loads the device and scene lists, caches them and reads
 // every status it can show; with the cloud refusing, it shows the cached
-// list and words the failure in the user's language.
+// list and words the failure in the user's language; its device cards show
+// the devices and send their commands.
 //
 // The program runs on the test desktop's own session bus, where the keyring
 // is, and without a tray host: the page starts while the popup is hidden.
+#include <algorithm>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +116,40 @@ TEST_F(PageInProgram, ShowsTheCachedListAndTheFailureInTheUsersLanguage) {
       << ::testing::PrintToString(seen);
   EXPECT_NE(std::find(seen.begin(), seen.end(), "report names " + names), seen.end())
       << "the cached list was not on show";
+}
+
+// The device cards inside the program: what they show of the substitute
+// cloud's devices, and the commands that reach it when they are used.
+TEST_F(PageInProgram, TheCardsShowTheDevicesAndSendTheirCommands) {
+  PageFolder folder({TOVIK_PAGE_DRIVE_SCRIPT});
+  std::vector<std::string> env = program_environment(home_, cloud_);
+  env.push_back("TOVIK_PROBE_PAGE_DIR=" + folder.path());
+  ChildProcess probe({TOVIK_PROBE}, env);
+  std::vector<std::string> seen;
+  ASSERT_TRUE(wait_report(probe, "step", "done", seen)) << ::testing::PrintToString(seen);
+
+  const std::vector<std::string> shown(seen.begin(), seen.begin() + 4);
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{
+                "report sub Bedroom Meter: 21.5°C · 48%", "report sub Front Door: Locked",
+                "report sub Soundbar: Speaker · infrared", "report sub Living Room TV: TV · infrared"}));
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "report confirm Unlock Front Door?"), seen.end());
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "report toast ✓ Sent to Bedroom Aircon"), seen.end());
+
+  std::vector<std::pair<std::string, nlohmann::json>> sent;
+  for (const ReceivedRequest& request : cloud_.requests()) {
+    if (request.method == "POST") sent.emplace_back(request.path, nlohmann::json::parse(request.body));
+  }
+  auto command = [](const char* name, const char* parameter) {
+    return nlohmann::json{{"command", name}, {"parameter", parameter}, {"commandType", "command"}};
+  };
+  const std::vector<std::pair<std::string, nlohmann::json>> expected = {
+      {"/v1.1/devices/C0FFEE000001/commands", command("turnOn", "default")},
+      {"/v1.1/devices/C0FFEE000001/commands", command("setBrightness", "35")},
+      {"/v1.1/devices/C0FFEE000003/commands", command("unlock", "default")},
+      {"/v1.1/devices/01-202401010000-00000002/commands", command("setAll", "24,2,1,on")},
+  };
+  EXPECT_EQ(sent, expected);
 }
 
 }  // namespace

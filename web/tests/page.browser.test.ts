@@ -1,6 +1,6 @@
-// The built page in a real Chromium: loading under the program's policy, the
-// bindings, the demo by itself, and the page inside the program with a
-// stand-in shell.
+// The built page in a real Chromium: its files under the program's policy,
+// the demo by itself in a plain browser, and the page inside the program with
+// a stand-in shell.
 import { describe, expect, it } from "vitest";
 import {
   bindingLoads,
@@ -8,15 +8,15 @@ import {
   callPage,
   commandsCalled,
   openPage,
-  pageOrigin,
+  servePageInChromium,
+  served,
   texts,
-  useChromium,
   violations,
   type BridgeCall,
   type StandIn,
-} from "./browser-page";
+} from "./browser";
 
-useChromium();
+servePageInChromium();
 
 describe("the built page in Chromium", () => {
   it("loads its script and style sheet under the policy with no error and renders into #app", async () => {
@@ -47,7 +47,7 @@ describe("the built page in Chromium", () => {
         () => "refused",
       );
       return { width: box.getBoundingClientRect().width, imageLoaded: await imageLoaded, fetched };
-    }, pageOrigin().replace("127.0.0.1", "localhost") + "/");
+    }, served.origin.replace("127.0.0.1", "localhost") + "/");
     expect(outcome).toEqual({ width: 7, imageLoaded: true, fetched: "refused" });
     expect(await violations(page)).toEqual([expect.stringMatching(/^connect-src http:\/\/localhost:/)]);
     await page.close();
@@ -56,8 +56,8 @@ describe("the built page in Chromium", () => {
   it("outside the program loads no binding module and opens links in a new tab", async () => {
     const { page, problems, requested } = await openPage();
     await page.keyboard.press("Escape");
-    const [tab] = await Promise.all([page.waitForEvent("popup"), callPage(page, "openLink", `${pageOrigin()}/about`)]);
-    expect(tab.url()).toBe(`${pageOrigin()}/about`);
+    const [tab] = await Promise.all([page.waitForEvent("popup"), callPage(page, "openLink", `${served.origin}/about`)]);
+    expect(tab.url()).toBe(`${served.origin}/about`);
     await tab.close();
     await expect(callPage(page, "startsAtLogin")).rejects.toThrow(/needs the Tovik shell/);
     for (const binding of ["window", "opener", "autostart"]) {

@@ -2,9 +2,9 @@
 // Chromium: in the demo by themselves, and with a stand-in shell.
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { bridgeCalls, callPage, openPage, texts, useChromium, type StandIn } from "./browser-page";
+import { bridgeCalls, callPage, openPage, servePageInChromium, texts, type StandIn } from "./browser";
 
-useChromium();
+servePageInChromium();
 
 const storedPrefs = (page: Page) => page.evaluate(() => JSON.parse(localStorage.getItem("tovik.prefs.v1") ?? "{}"));
 

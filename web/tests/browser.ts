@@ -1,7 +1,7 @@
 // The built page in a real Chromium, served from the build output on
 // 127.0.0.1 the way the program serves it: exact paths, the page for any other
 // path, a content type per kind of file and the program's security policy.
-// Each test file calls useChromium() once; openPage gives a fresh page.
+// Shared by the browser test files; each calls `servePageInChromium` once.
 import { readFileSync, statSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
@@ -37,51 +37,51 @@ function serveDist(dist: string): Promise<Server> {
 }
 
 let server: Server;
-let origin: string;
 let browser: Browser;
+/** The address the page is served from, once the file's tests run. */
+export const served = { origin: "" };
 
-/** Where the page is served, once useChromium's start has run. */
-export function pageOrigin(): string {
-  return origin;
-}
+/** Serves the build output and starts Chromium before the file's tests, and stops both after them. */
+export function servePageInChromium(): void {
+  beforeAll(async () => {
+    const dist = process.env.TOVIK_WEB_DIST;
+    if (!dist) {
+      throw new Error("TOVIK_WEB_DIST must name the page's build output");
+    }
+    server = await serveDist(dist);
+    served.origin = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+    browser = await chromium.launch({
+      executablePath: "/usr/bin/chromium",
+      headless: true,
+      args: [
+        "--no-sandbox",
+        "--disable-gpu",
+        "--disable-quic",
+        "--no-first-run",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+      ],
+    });
+  });
 
-/** Serves the page and starts Chromium before the file's tests, and stops both after them. */
-export function useChromium(): void {
-  beforeAll(startChromium);
-  afterAll(stopChromium);
-}
-
-async function startChromium(): Promise<void> {
-  const dist = process.env.TOVIK_WEB_DIST;
-  if (!dist) {
-    throw new Error("TOVIK_WEB_DIST must name the page's build output");
-  }
-  server = await serveDist(dist);
-  origin = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-quic",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-    ],
+  afterAll(async () => {
+    await browser?.close();
+    if (server) await new Promise((resolve) => server.close(resolve));
   });
 }
 
-async function stopChromium(): Promise<void> {
-  await browser?.close();
-  if (server) await new Promise((resolve) => server.close(resolve));
+/** A command the demo simulated, as it logs it. */
+export interface DemoCommand {
+  device: string;
+  body: { command: string; parameter: unknown; commandType: string };
 }
 
 export interface Watched {
   page: Page;
   problems: string[];
   requested: string[];
+  demoCommands: DemoCommand[];
 }
 
 // What the stand-in shell answers: fixed values or failures by command, and
@@ -107,16 +107,32 @@ export interface PageOptions {
 
 // A new page in a context of its own (its own storage), the popup's size,
 // whose console errors, uncaught errors and policy violations are collected as
-// problems, and whose requests are logged by path.
-export async function openPage({ bridge, colorScheme = "light", stored, pausedClock }: PageOptions = {}): Promise<Watched> {
+// problems, whose requests are logged by path and whose simulated demo
+// commands are collected.
+export async function openPage({
+  bridge,
+  colorScheme = "light",
+  stored,
+  pausedClock,
+}: PageOptions = {}): Promise<Watched> {
   const context = await browser.newContext({ viewport: { width: 340, height: 560 }, colorScheme });
   const page = await context.newPage();
-  page.on("close", () => void context.close());
+  // Its context goes with it; when the browser is already closing, so is the context.
+  page.on("close", () => void context.close().catch(() => {}));
   const problems: string[] = [];
   const requested: string[] = [];
+  const demoCommands: DemoCommand[] = [];
   page.on("console", (message) => {
     if (message.type() === "error") {
       problems.push(`console: ${message.text()}`);
+    }
+    if (message.text().startsWith("[demo] command")) {
+      const [, device, body] = message.args();
+      Promise.all([device!.jsonValue(), body!.jsonValue()]).then(
+        ([id, sent]) => demoCommands.push({ device: id as string, body: sent as DemoCommand["body"] }),
+        // The page closed before the values could be read: the test is over.
+        () => {},
+      );
     }
   });
   page.on("pageerror", (error) => problems.push(`error: ${error.message}`));
@@ -161,11 +177,11 @@ export async function openPage({ bridge, colorScheme = "light", stored, pausedCl
   }
   const start = Date.now();
   if (pausedClock) await page.clock.install({ time: start });
-  await page.goto(`${origin}/index.html`);
+  await page.goto(`${served.origin}/index.html`);
   await page.waitForLoadState("networkidle");
   // A minute of page time for start-up (loading may take seconds), then time stands still.
   if (pausedClock) await page.clock.pauseAt(start + 60_000);
-  return { page, problems, requested };
+  return { page, problems, requested, demoCommands };
 }
 
 export interface BridgeCall {
@@ -181,7 +197,7 @@ export async function commandsCalled(page: Page, command: string): Promise<numbe
   return (await bridgeCalls(page)).filter((call) => call.command === command).length;
 }
 
-export async function violations(page: Page): Promise<string[]> {
+export function violations(page: Page): Promise<string[]> {
   return page.evaluate(() => (window as unknown as { violations: string[] }).violations);
 }
 
@@ -199,6 +215,6 @@ export function callPage(page: Page, name: string, ...args: unknown[]): Promise<
   })()`);
 }
 
-
+/** The texts of the elements of `selector` on show. */
 export const texts = (page: Page, selector: string) =>
   page.$$eval(selector, (elements) => elements.map((element) => element.textContent ?? ""));
