@@ -138,6 +138,7 @@ describe("device cards in the demo", () => {
       "Vol −Vol +Ch −Ch +",
       "Go to channelGo",
       "Mute",
+      "+ Extra buttons from your SwitchBot app",
     ]);
     const box = tv.locator("input.num");
     for (const entry of ["0", "10000", "", "12.5"]) {
