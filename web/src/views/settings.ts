@@ -110,20 +110,25 @@ function customButtonsSection(): Child[] {
         "SwitchBot can't tell apps which buttons you taught your remotes. Tovik can look for common names (arrows, OK, Back, Home, HDMI 1…) on all your remotes. Any button found is pressed once, so turn your devices off first.",
       ),
     ),
-    scanBox(true),
-    !scanning &&
-      buildElement(
-        "button",
-        { class: "btn wide", type: "button", disabled: !hasRemotes, onClick: () => void scanCustomButtons() },
-        translate(hasRemotes ? "Find custom buttons" : "No remotes to scan"),
-      ),
-    !scanning &&
-      saved > 0 &&
-      buildElement(
-        "button",
-        { class: "link danger", type: "button", onClick: () => confirmClear(saved) },
-        translate("Clear all custom buttons ({n})", { n: saved }),
-      ),
+    // A column, so that the clear link sits centred under the scan button.
+    buildElement(
+      "div",
+      { class: "stack" },
+      scanBox(true),
+      !scanning &&
+        buildElement(
+          "button",
+          { class: "btn wide", type: "button", disabled: !hasRemotes, onClick: () => void scanCustomButtons() },
+          translate(hasRemotes ? "Find custom buttons" : "No remotes to scan"),
+        ),
+      !scanning &&
+        saved > 0 &&
+        buildElement(
+          "button",
+          { class: "link danger", type: "button", onClick: () => confirmClear(saved) },
+          translate("Clear all custom buttons ({n})", { n: saved }),
+        ),
+    ),
   ];
 }
 
