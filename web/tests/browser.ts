@@ -6,7 +6,7 @@ import { readFileSync, statSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { extname, join } from "node:path";
-import { chromium, type Browser, type Page } from "playwright-core";
+import { chromium, type Browser, type Locator, type Page } from "playwright-core";
 import { afterAll, beforeAll } from "vitest";
 
 const contentTypes: Record<string, string> = {
@@ -218,3 +218,17 @@ export function callPage(page: Page, name: string, ...args: unknown[]): Promise<
 /** The texts of the elements of `selector` on show. */
 export const texts = (page: Page, selector: string) =>
   page.$$eval(selector, (elements) => elements.map((element) => element.textContent ?? ""));
+
+/** The card of the device named `name`. */
+export function card(page: Page, name: string): Locator {
+  return page.locator(".card", { has: page.locator(".name", { hasText: name }) });
+}
+
+/** Opens a device's card and gives it once its body shows. */
+export async function openCard(page: Page, name: string): Promise<Locator> {
+  const found = card(page, name);
+  // The title, not the middle of the head: that may be the quick toggle.
+  await found.locator(".card-title").click();
+  await found.locator(".card-body").waitFor();
+  return found;
+}

@@ -1,22 +1,11 @@
 // Custom infrared buttons on the demo's remote cards in Chromium: found by
 // the scan that the main view offers, or typed into a card's editor, and
 // pressed as "customize" commands.
-import type { Locator, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { openPage, servePageInChromium, texts } from "./browser";
+import { openCard, openPage, servePageInChromium, texts } from "./browser";
 
 servePageInChromium();
-
-function card(page: Page, name: string): Locator {
-  return page.locator(".card", { has: page.locator(".name", { hasText: name }) });
-}
-
-async function openCard(page: Page, name: string): Promise<Locator> {
-  const found = card(page, name);
-  await found.locator(".card-title").click();
-  await found.locator(".card-body").waitFor();
-  return found;
-}
 
 const customize = (command: string) => ({ command, parameter: "default", commandType: "customize" });
 const storedButtons = (page: Page) =>
