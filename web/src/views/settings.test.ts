@@ -32,6 +32,8 @@ const shell: Answer = async (command, args) => {
 
 async function openSettings(stored: object = {}, options: { inApp?: boolean; devices?: Device[] } = {}): Promise<void> {
   page = await freshPage({ stored: JSON.stringify(stored), answer: options.inApp === false ? undefined : shell });
+  // Loaded ahead, as the page's first use would: the test's waits then count only page time.
+  await import("../bindings/autostart");
   scan = await import("../scan");
   const [{ settingsView }, { setupView }, { mainView }] = await Promise.all([
     import("./settings"),
