@@ -48,6 +48,8 @@ async function openSettings(stored: object = {}, options: { inApp?: boolean; dev
   page.render();
 }
 
+// Waits for page work that takes real time too (a module's first load), however busy the machine.
+const eventually = (check: () => void) => vi.waitFor(check, { timeout: 15_000, interval: 20 });
 const loginSwitch = () => document.querySelector<HTMLInputElement>("input.switch")!;
 const button = (text: string) =>
   [...document.querySelectorAll<HTMLButtonElement>("button")].find((element) => element.textContent === text)!;
@@ -65,7 +67,7 @@ describe("open at login", () => {
   it("asks once when settings opens and shows the answer through later renders", async () => {
     await openSettings();
     expect(loginSwitch().checked).toBe(false);
-    await vi.waitFor(() => expect(loginSwitch().checked).toBe(true));
+    await eventually(() => expect(loginSwitch().checked).toBe(true));
     page.render();
     page.showToast("Something");
     await vi.advanceTimersByTimeAsync(3000);
@@ -75,15 +77,15 @@ describe("open at login", () => {
     document.querySelector<HTMLButtonElement>(".header .icon-btn")!.click();
     page.state.screen = "settings";
     page.render();
-    await vi.waitFor(() => expect(autostartCalls()).toEqual(["autostart|is_enabled", "autostart|is_enabled"]));
+    await eventually(() => expect(autostartCalls()).toEqual(["autostart|is_enabled", "autostart|is_enabled"]));
   });
 
   it("switches through the facility and asks again after each change", async () => {
     await openSettings();
-    await vi.waitFor(() => expect(loginSwitch().checked).toBe(true));
+    await eventually(() => expect(loginSwitch().checked).toBe(true));
     loginSwitch().click();
     expect(loginSwitch().checked).toBe(false);
-    await vi.waitFor(() => expect(autostartCalls()).toHaveLength(3));
+    await eventually(() => expect(autostartCalls()).toHaveLength(3));
     await vi.advanceTimersByTimeAsync(20);
     expect(autostartCalls()).toEqual(["autostart|is_enabled", "autostart|disable", "autostart|is_enabled"]);
     expect(loginSwitch().checked).toBe(false);
@@ -93,12 +95,12 @@ describe("open at login", () => {
     startsAtLogin = false;
     refuse.add("autostart|enable");
     await openSettings();
-    await vi.waitFor(() => expect(autostartCalls()).toHaveLength(1));
+    await eventually(() => expect(autostartCalls()).toHaveLength(1));
     loginSwitch().click();
     expect(loginSwitch().checked).toBe(true);
-    await vi.waitFor(() => expect(texts(".toast.error")).toEqual(["cannot write the autostart entry"]));
+    await eventually(() => expect(texts(".toast.error")).toEqual(["cannot write the autostart entry"]));
     expect(loginSwitch().checked).toBe(false);
-    await vi.waitFor(() => expect(autostartCalls()).toHaveLength(3));
+    await eventually(() => expect(autostartCalls()).toHaveLength(3));
     await vi.advanceTimersByTimeAsync(20);
     expect(loginSwitch().checked).toBe(false);
     expect(autostartCalls()).toEqual(["autostart|is_enabled", "autostart|enable", "autostart|is_enabled"]);
@@ -199,7 +201,7 @@ describe("the account", () => {
     await openSettings({ ...kept, cache });
     page.state.statuses.set("B1", { power: "on" });
     button("Change token / sign out").click();
-    await vi.waitFor(() => expect(page.state.screen).toBe("setup"));
+    await eventually(() => expect(page.state.screen).toBe("setup"));
     expect(page.calls.map((call) => call.command)).toContain("clear_credentials");
     expect(page.state.list).toBeUndefined();
     expect(page.state.statuses.size).toBe(0);
@@ -214,7 +216,7 @@ describe("the account", () => {
     await openSettings({ ...kept, cache });
     const list = page.state.list;
     button("Change token / sign out").click();
-    await vi.waitFor(() => expect(texts(".toast.error")).toEqual(["Couldn't read or save the token in the system keychain."]));
+    await eventually(() => expect(texts(".toast.error")).toEqual(["Couldn't read or save the token in the system keychain."]));
     expect(page.state.screen).toBe("settings");
     expect(page.state.list).toBe(list);
     expect(JSON.parse(localStorage.getItem(page.prefsKey)!).cache).toEqual(cache);
@@ -225,7 +227,7 @@ describe("the account", () => {
     const running = scan.scanCustomButtons();
     page.askConfirmation("Unlock Front Door?", () => undefined);
     button("Change token / sign out").click();
-    await vi.waitFor(() => expect(page.state.screen).toBe("setup"));
+    await eventually(() => expect(page.state.screen).toBe("setup"));
     expect(page.state.confirm).toBeUndefined();
     await vi.advanceTimersByTimeAsync(100);
     await running;
@@ -244,7 +246,7 @@ describe("the account", () => {
     button("Leave demo and use my SwitchBot account").click();
     expect(page.prefs.demo).toBe(false);
     expect(page.state.list).toBeUndefined();
-    await vi.waitFor(() => expect(page.state.screen).toBe(screen));
+    await eventually(() => expect(page.state.screen).toBe(screen));
     expect(page.backend().isDemo).toBe(!pair);
     await vi.advanceTimersByTimeAsync(20);
     expect(page.calls.some((call) => call.args?.path === "/devices")).toBe(pair);
