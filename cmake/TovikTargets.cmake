@@ -31,6 +31,21 @@ function(tovik_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   tovik_target_defaults(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(CMAKE_CROSSCOMPILING)
+    # One Wine process per test program: starting Wine for every case would
+    # cost more than the cases themselves. ctest runs it through the
+    # toolchain's emulator.
+    set(command ${T_NAME})
+    if(tovik_substitute_cloud IN_LIST T_LIBS)
+      # A Windows program cannot start the substitute cloud under Wine.
+      set(command ${PROJECT_SOURCE_DIR}/tools/substitute-cloud/with-substitute-cloud.sh
+        ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${T_NAME}>)
+    endif()
+    add_test(NAME ${T_NAME} COMMAND ${command})
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "native;windows;${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "${T_ENVIRONMENT}" RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+    return()
+  endif()
   # The discovery step flattens lists and drops empty values of PROPERTIES,
   # so the properties are set by a file of our own that ctest reads after the
   # discovered list.

@@ -26,6 +26,16 @@ async function openDemo(options: PageOptions = {}) {
 
 const body = (command: string, parameter: unknown = "default") => ({ command, parameter, commandType: "command" });
 
+// Where an element is on screen. A render may replace it while it is being
+// measured, so measure again until one of its versions holds still.
+async function boxOf(target: Locator) {
+  for (let attempt = 0; attempt < 20; attempt++) {
+    const box = await target.boundingBox();
+    if (box) return box;
+  }
+  throw new Error(`${target} never held still on screen`);
+}
+
 async function settled(commands: DemoCommand[], count: number, page: Page): Promise<void> {
   await expect.poll(() => commands.length, { timeout: 5000 }).toBe(count);
   // Long enough for a second command of a stepper or a slider to show.
@@ -59,7 +69,7 @@ describe("device cards in the demo", () => {
     const curtain = await openCard(page, "Bedroom Curtain");
     const slider = curtain.locator("input[type=range]");
     await slider.scrollIntoViewIfNeeded();
-    const box = (await slider.boundingBox())!;
+    const box = await boxOf(slider);
     const y = box.y + box.height / 2;
     await page.mouse.move(box.x + 4, y);
     await page.mouse.down();
@@ -84,7 +94,7 @@ describe("device cards in the demo", () => {
     const renderDuringPress = () => callPage(page, "sendCommand", lamp, "demo-bulb:turnOn", lampOn);
 
     const fan = await openCard(page, "Ceiling Fan");
-    const high = (await fan.locator(".btn", { hasText: "High" }).boundingBox())!;
+    const high = await boxOf(fan.locator(".btn", { hasText: "High" }));
     await page.mouse.move(high.x + 5, high.y + 5);
     await page.mouse.down();
     await renderDuringPress();
@@ -93,7 +103,7 @@ describe("device cards in the demo", () => {
     const curtain = await openCard(page, "Bedroom Curtain");
     const slider = curtain.locator("input[type=range]");
     await slider.scrollIntoViewIfNeeded();
-    const box = (await slider.boundingBox())!;
+    const box = await boxOf(slider);
     await page.mouse.move(box.x + 4, box.y + box.height / 2);
     await page.mouse.down();
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 4 });
