@@ -1,6 +1,6 @@
 // The demo's device cards in Chromium, used as a person would: clicks,
 // drags and typing, and what the demo was asked to do in return.
-import type { Page } from "playwright-core";
+import type { Locator, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import {
   callPage,
