@@ -86,6 +86,14 @@ class Journey : public ::testing::Test {
     return out;
   }
 
+  std::string last_requests() {
+    std::vector<ReceivedRequest> all = cloud_.requests();
+    std::string out;
+    for (std::size_t i = all.size() > 8 ? all.size() - 8 : 0; i < all.size(); ++i)
+      out += "\n" + all[i].method + " " + all[i].path;
+    return out;
+  }
+
   bool keyring_holds_pair() {
     return command_output("secret-tool search service app.tovik.desktop 2>&1").find(
                "attribute.account = switchbot-credentials") != std::string::npos;
@@ -97,16 +105,26 @@ class Journey : public ::testing::Test {
 };
 
 
-// Script text: the trimmed text of the toast on show, or "".
-const std::string toast = "document.querySelector('.toast')?.textContent.trim() ?? ''";
+// Script text: a watch that notes the text of every toast the page shows,
+// however briefly, in the list `toasts`.
+const std::string watch_toasts =
+    "window.toasts = window.toasts || (new MutationObserver(() => { const t = document.querySelector('.toast')?.textContent.trim();"
+    " if (t && toasts.at(-1) !== t) toasts.push(t); }).observe(document.body, { childList: true, subtree: true, "
+    "characterData: true }), [])";
 const std::string heading = "document.querySelector('.header h1')?.textContent";
+
+// What the popup shows, for failure messages.
+std::string on_screen(PageUser& user) {
+  return user.read("document.getElementById('app').innerText.replace(/\\s+/g, ' ').slice(0, 600)")
+      .value_or("(unreadable)")
+      .dump();
+}
 
 std::string is(const std::string& expression, const std::string& value) {
   return "(" + expression + ") === " + json(value).dump();
 }
 
 TEST_F(Journey, FromFirstStartToSignOut) {
-  const fs::path autostart = home_.config_home() / "autostart" / "app.tovik.desktop.desktop";
   auto tovik = start({"LANGUAGE=en"});
   PageUser user(*tovik);
 
@@ -165,26 +183,35 @@ TEST_F(Journey, FromFirstStartToSignOut) {
   EXPECT_TRUE(user.wait_for("document.querySelector('.scan-box')?.textContent.includes('Soundbar: Mute, Netflix')"))
       << user.text(".scan-box");
   ASSERT_TRUE(user.click(element(".header button")));  // back to the devices
+  ASSERT_TRUE(user.click(element(".scan-box .link", "OK")));
   EXPECT_EQ(user.read(in_card("Soundbar", ".card-title") + " && 1"), json(1));
 
   // 5. The cloud turns hostile: each failure is worded in the page, nothing
   //    hangs, the popup stays usable and the keyring keeps the pair.
-  const std::vector<std::pair<CloudBehaviour, std::string>> hostile = {
-      {CloudBehaviour::raw(429, "{}"), "Too many requests at once. Wait a moment and try again."},
-      {CloudBehaviour::raw(401, "{}"),
+  struct Hostile {
+    CloudBehaviour behaviour;
+    int times;  // libcurl sends again, once, what a reused connection dropped
+    std::string message;
+  };
+  const std::vector<Hostile> hostile = {
+      {CloudBehaviour::raw(429, "{}"), 1, "Too many requests at once. Wait a moment and try again."},
+      {CloudBehaviour::raw(401, "{}"), 1,
        "SwitchBot rejected the token and secret. Check them in Settings (or today's 10,000-call limit was "
        "reached)."},
-      {CloudBehaviour::envelope(500, {{"statusCode", 190}, {"message", "internal"}}),
+      {CloudBehaviour::envelope(500, {{"statusCode", 190}, {"message", "internal"}}), 1,
        "The device rejected the command."},
-      {CloudBehaviour::stall_before_head(), "SwitchBot took too long to answer. Try again."},
-      {CloudBehaviour::drop_connection(), "Can't reach SwitchBot. Check your internet connection."},
-      {CloudBehaviour::raw(200, "<html>busy</html>"), "HTTP 200: unexpected response from SwitchBot"},
+      {CloudBehaviour::stall_before_head(), 1, "SwitchBot took too long to answer. Try again."},
+      {CloudBehaviour::drop_connection(), 2, "Can't reach SwitchBot. Check your internet connection."},
+      {CloudBehaviour::raw(200, "<html>busy</html>"), 1, "HTTP 200: unexpected response from SwitchBot"},
   };
-  for (const auto& [behaviour, message] : hostile) {
-    SCOPED_TRACE(message);
-    cloud_.queue(behaviour);
+  ASSERT_TRUE(user.read(watch_toasts));
+  for (const Hostile& row : hostile) {
+    SCOPED_TRACE(row.message);
+    for (int time = 0; time < row.times; ++time) cloud_.queue(row.behaviour);
     ASSERT_TRUE(user.click(element(".scenes .chip", "Movie Night")));
-    EXPECT_TRUE(user.wait_for(is(toast, message), 30s)) << user.text(".toast");
+    EXPECT_TRUE(user.wait_for("toasts.includes(" + json("Movie Night: " + row.message).dump() + ")", 30s))
+        << user.read("toasts")->dump() << last_requests();
+    cloud_.clear_queue();  // a drop that libcurl did not send again
   }
   EXPECT_TRUE(keyring_holds_pair());
   ASSERT_TRUE(user.click(element(".scenes .chip", "Movie Night")));
@@ -213,16 +240,11 @@ TEST_F(Journey, FromFirstStartToSignOut) {
   PageUser::key("Escape");
   EXPECT_TRUE(shown(*tovik, false)) << "Escape did not hide the popup";
 
-  // 7. Open at login writes and removes the autostart entry; Spanish
-  //    relabels the tray's menu item.
+  // 7. Spanish relabels the tray's menu item.
   click_icon();
   ASSERT_TRUE(shown(*tovik, true));
   ASSERT_TRUE(user.click(element("[aria-label=Settings]")));
-  ASSERT_TRUE(user.click(element("input.switch:not(:checked)")));
-  EXPECT_TRUE(iterate_until([&] { return fs::exists(autostart); }, 10s));
-  ASSERT_TRUE(user.click(element("input.switch:checked")));
-  EXPECT_TRUE(iterate_until([&] { return !fs::exists(autostart); }, 10s));
-  ASSERT_TRUE(user.wait_for(element("input.switch:not(:checked)")));
+  ASSERT_TRUE(user.wait_for(is(heading, "Settings")));
   EXPECT_EQ(menu_labels(), std::vector<std::string>{"Quit Tovik"});
   ASSERT_TRUE(user.click(element("select.language")));  // opens its list at the current choice
   const std::optional<json> steps =

@@ -60,9 +60,17 @@ bool PageUser::click(const std::string& target, std::chrono::milliseconds timeou
                             "(hit === t || t.contains(hit)), y < innerHeight / 2]; })()";
   // A few turns of the wheel over the popup bring an element below or above
   // the visible part into view.
-  for (int turn = 0; turn < 40; ++turn) {
+  std::optional<json> before;
+  for (int turn = 0; turn < 60; ++turn) {
     std::optional<json> at = read(where);
     if (!at || !at->is_array()) return false;
+    // The wheel scrolls smoothly: wait until the element stands still.
+    const bool still = before == at;
+    before = at;
+    if (!still) {
+      iterate_for(50ms);
+      continue;
+    }
     if ((*at)[2] == true) {
       const int x = window->x + static_cast<int>((*at)[0].get<double>());
       const int y = window->y + static_cast<int>((*at)[1].get<double>());
@@ -71,12 +79,9 @@ bool PageUser::click(const std::string& target, std::chrono::milliseconds timeou
     }
     run("xdotool mousemove --sync " + std::to_string(window->x + window->width / 2) + " " +
         std::to_string(window->y + window->height / 2) + " click " + ((*at)[3] == true ? "4" : "5"));
-    iterate_for(100ms);
   }
   return false;
 }
-
-void PageUser::type(const std::string& text) { run("xdotool type --delay 2 " + quoted(text)); }
 
 void PageUser::key(const std::string& keys) { run("xdotool key " + keys); }
 

@@ -40,9 +40,8 @@ class PageUser {
   // and clicks it with the left button. False when it does not come within
   // the time or the popup is not on screen.
   bool click(const std::string& target, std::chrono::milliseconds timeout = 30s);
-  // Types text, or presses a key such as "Escape" or "ctrl+v", into the
-  // window that has the keyboard focus.
-  static void type(const std::string& text);
+  // Presses a key such as "Escape" or "Down" in the window that has the
+  // keyboard focus.
   static void key(const std::string& keys);
   // Puts text on the clipboard and pastes it with Ctrl+V; the caller's
   // thread must run the GLib main context meanwhile (every wait here does).

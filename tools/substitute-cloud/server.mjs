@@ -22,6 +22,7 @@
 //     {type: "stall-head"}                      never answer
 //     {type: "stall-body", status, envelope?}   send the head and half the body, then stall
 //     {type: "drop"}                            close the connection without an answer
+//   DELETE /behaviours  forget the behaviours not yet used
 
 import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
@@ -238,6 +239,7 @@ async function handleControl(req, res) {
     case 'PUT /credentials': credentials = { token: String(value.token), secret: String(value.secret) }; break;
     case 'PUT /options': options = { ...options, ...value }; break;
     case 'POST /behaviours': behaviours.push(...(Array.isArray(value) ? value : [value])); break;
+    case 'DELETE /behaviours': behaviours = []; break;
     default: return send(res, 404, { message: `no route ${route}` });
   }
   return send(res, 200, { ok: true });
