@@ -181,7 +181,7 @@ TEST_F(Journey, FromFirstStartToSignOut) {
   ASSERT_TRUE(user.click(element("button", "Find custom buttons")));
   ASSERT_TRUE(user.wait_for(element("button", "Find custom buttons"), 60s)) << "the scan did not end";
   EXPECT_TRUE(user.wait_for("document.querySelector('.scan-box')?.textContent.includes('Soundbar: Mute, Netflix')"))
-      << user.text(".scan-box");
+      << on_screen(user);
   ASSERT_TRUE(user.click(element(".header button")));  // back to the devices
   ASSERT_TRUE(user.click(element(".scan-box .link", "OK")));
   EXPECT_EQ(user.read(in_card("Soundbar", ".card-title") + " && 1"), json(1));
