@@ -233,7 +233,8 @@ int main(int argc, char** argv) {
   fs::remove_all(scratch);
   if (!ok) return 1;
 
-  std::printf("medians, side by side on the same desktop (%d runs; %zu round trips)\n", runs, from_page.size());
+  std::printf("medians, side by side on the same desktop (%d runs; %zu round trips)\n", runs,
+              from_page.size());
   std::printf("%-44s %10s %10s %8s   %s\n", "", "Tovik", "bare", "ratio", "target");
   print_row("start -> tray + page ready / page loaded (ms)", median(program.ready_ms), median(bare.ready_ms),
             "");

@@ -95,8 +95,8 @@ class Journey : public ::testing::Test {
   }
 
   bool keyring_holds_pair() {
-    return command_output("secret-tool search service app.tovik.desktop 2>&1").find(
-               "attribute.account = switchbot-credentials") != std::string::npos;
+    return command_output("secret-tool search service app.tovik.desktop 2>&1")
+               .find("attribute.account = switchbot-credentials") != std::string::npos;
   }
 
   FakeSniWatcher watcher_;
@@ -104,12 +104,13 @@ class Journey : public ::testing::Test {
   ScratchHome home_;
 };
 
-
 // Script text: a watch that notes the text of every toast the page shows,
 // however briefly, in the list `toasts`.
 const std::string watch_toasts =
-    "window.toasts = window.toasts || (new MutationObserver(() => { const t = document.querySelector('.toast')?.textContent.trim();"
-    " if (t && toasts.at(-1) !== t) toasts.push(t); }).observe(document.body, { childList: true, subtree: true, "
+    "window.toasts = window.toasts || (new MutationObserver(() => { const t = "
+    "document.querySelector('.toast')?.textContent.trim();"
+    " if (t && toasts.at(-1) !== t) toasts.push(t); }).observe(document.body, { childList: true, subtree: "
+    "true, "
     "characterData: true }), [])";
 const std::string heading = "document.querySelector('.header h1')?.textContent";
 
@@ -146,7 +147,8 @@ TEST_F(Journey, FromFirstStartToSignOut) {
   EXPECT_EQ(user.read("[...document.querySelectorAll('input.text')].map((box) => box.value)"),
             json({token, secret}));
   ASSERT_TRUE(user.click(element("button.primary", "Connect")));
-  ASSERT_TRUE(user.wait_for(in_card("Desk Lamp", ".quick .switch") + " && !document.querySelector('.spinning')"));
+  ASSERT_TRUE(
+      user.wait_for(in_card("Desk Lamp", ".quick .switch") + " && !document.querySelector('.spinning')"));
   EXPECT_TRUE(user.wait_for("document.querySelector('.scenes')?.textContent.includes('Good Morning')"));
   ASSERT_FALSE(sent("GET", "/v1.1/devices").empty());
   EXPECT_EQ(sent("GET", "/v1.1/devices").front().header("Authorization"), token);
@@ -159,7 +161,8 @@ TEST_F(Journey, FromFirstStartToSignOut) {
   ASSERT_TRUE(user.click(in_card("Desk Lamp", ".quick .switch")));
   const auto pressed = std::chrono::steady_clock::now();
   EXPECT_TRUE(user.wait_for(in_card("Desk Lamp", ".quick .switch") + ".checked", 2s));
-  ASSERT_TRUE(iterate_until([&] { return !sent("POST", "/v1.1/devices/C0FFEE000001/commands").empty(); }, 10s));
+  ASSERT_TRUE(
+      iterate_until([&] { return !sent("POST", "/v1.1/devices/C0FFEE000001/commands").empty(); }, 10s));
   EXPECT_EQ(json::parse(sent("POST", "/v1.1/devices/C0FFEE000001/commands").front().body),
             json({{"command", "turnOn"}, {"parameter", "default"}, {"commandType", "command"}}));
   ASSERT_TRUE(iterate_until(
@@ -172,15 +175,18 @@ TEST_F(Journey, FromFirstStartToSignOut) {
   ASSERT_TRUE(user.click(element(".scenes .chip", "Good Morning")));
   EXPECT_TRUE(iterate_until([&] { return !sent("POST", "/v1.1/scenes/SCENE-0001/execute").empty(); }, 10s));
   ASSERT_TRUE(user.click(in_card("Front Door", ".quick .switch")));
-  EXPECT_TRUE(user.wait_for(is("document.querySelector('.toast.confirm span')?.textContent", "Unlock Front Door?")));
+  EXPECT_TRUE(
+      user.wait_for(is("document.querySelector('.toast.confirm span')?.textContent", "Unlock Front Door?")));
   EXPECT_TRUE(sent("POST", "/v1.1/devices/C0FFEE000003/commands").empty());
   ASSERT_TRUE(user.click(element(".toast.confirm .danger")));
-  EXPECT_TRUE(iterate_until([&] { return !sent("POST", "/v1.1/devices/C0FFEE000003/commands").empty(); }, 10s));
+  EXPECT_TRUE(
+      iterate_until([&] { return !sent("POST", "/v1.1/devices/C0FFEE000003/commands").empty(); }, 10s));
 
   ASSERT_TRUE(user.click(element("[aria-label=Settings]")));
   ASSERT_TRUE(user.click(element("button", "Find custom buttons")));
   ASSERT_TRUE(user.wait_for(element("button", "Find custom buttons"), 60s)) << "the scan did not end";
-  EXPECT_TRUE(user.wait_for("document.querySelector('.scan-box')?.textContent.includes('Soundbar: Mute, Netflix')"))
+  EXPECT_TRUE(
+      user.wait_for("document.querySelector('.scan-box')?.textContent.includes('Soundbar: Mute, Netflix')"))
       << on_screen(user);
   ASSERT_TRUE(user.click(element(".header button")));  // back to the devices
   ASSERT_TRUE(user.click(element(".scan-box .link", "OK")));
@@ -247,15 +253,16 @@ TEST_F(Journey, FromFirstStartToSignOut) {
   ASSERT_TRUE(user.wait_for(is(heading, "Settings")));
   EXPECT_EQ(menu_labels(), std::vector<std::string>{"Quit Tovik"});
   ASSERT_TRUE(user.click(element("select.language")));  // opens its list at the current choice
-  const std::optional<json> steps =
-      user.read("(() => { const s = document.querySelector('select.language'); return [...s.options]"
-                ".findIndex((o) => o.value === 'es') - s.selectedIndex; })()");
+  const std::optional<json> steps = user.read(
+      "(() => { const s = document.querySelector('select.language'); return [...s.options]"
+      ".findIndex((o) => o.value === 'es') - s.selectedIndex; })()");
   ASSERT_TRUE(steps && steps->is_number_integer());
   iterate_for(300ms);
   for (int step = 0; step < steps->get<int>(); ++step) PageUser::key("Down");
   PageUser::key("Return");
   EXPECT_TRUE(user.wait_for(is(heading, "Ajustes")));
-  EXPECT_TRUE(iterate_until([&] { return menu_labels() == std::vector<std::string>{"Salir de Tovik"}; }, 10s));
+  EXPECT_TRUE(
+      iterate_until([&] { return menu_labels() == std::vector<std::string>{"Salir de Tovik"}; }, 10s));
 
   // The menu's one item ends the program with exit code 0.
   std::optional<std::vector<MenuEntry>> menu = watcher_.menu();
@@ -269,7 +276,8 @@ TEST_F(Journey, FromFirstStartToSignOut) {
   cloud_.queue(CloudBehaviour::drop_connection());
   tovik = start({"LANGUAGE=en"});
   PageUser again(*tovik);
-  EXPECT_TRUE(iterate_until([&] { return menu_labels() == std::vector<std::string>{"Salir de Tovik"}; }, 30s));
+  EXPECT_TRUE(
+      iterate_until([&] { return menu_labels() == std::vector<std::string>{"Salir de Tovik"}; }, 30s));
   click_icon();
   ASSERT_TRUE(shown(*tovik, true));
   ASSERT_TRUE(again.wait_for(in_card("Desk Lamp", ".name")));
@@ -277,9 +285,10 @@ TEST_F(Journey, FromFirstStartToSignOut) {
   EXPECT_EQ(again.read("!!(" + in_card("Living Room Curtain", ".name") + ")"), json(false));
   EXPECT_TRUE(again.wait_for("document.querySelector('[aria-label=Ajustes]')"));
   ASSERT_TRUE(again.click(in_card("Soundbar", ".card-title")));
-  EXPECT_EQ(again.read("[..." + in_card("Soundbar", ".card-body") +
-                       ".querySelectorAll('.custom-btn, .button-grid button')].map((b) => b.textContent.trim())"),
-            json({"Mute", "Netflix"}));
+  EXPECT_EQ(
+      again.read("[..." + in_card("Soundbar", ".card-body") +
+                 ".querySelectorAll('.custom-btn, .button-grid button')].map((b) => b.textContent.trim())"),
+      json({"Mute", "Netflix"}));
 
   // 8. Signing out removes the pair from the keyring and returns to setup.
   ASSERT_TRUE(again.click(element("[aria-label=Ajustes]")));

@@ -22,7 +22,8 @@ std::string element(const std::string& selector, const std::string& text) {
 }
 
 std::string in_card(const std::string& card, const std::string& selector) {
-  return "[...document.querySelectorAll('.card')].find((c) => c.querySelector('.name')?.firstChild?.textContent "
+  return "[...document.querySelectorAll('.card')].find((c) => "
+         "c.querySelector('.name')?.firstChild?.textContent "
          "=== " +
          quoted(card) + ")?.querySelector(" + quoted(selector) + ")";
 }
@@ -54,10 +55,11 @@ bool PageUser::click(const std::string& target, std::chrono::milliseconds timeou
   if (!window || !window->viewable) return false;
   // Where the element's middle is, and whether a click there reaches it
   // (nothing covers it and it is inside the visible part).
-  const std::string where = "(() => { const t = " + target +
-                            "; const r = t.getBoundingClientRect(); const x = r.left + r.width / 2, y = r.top + "
-                            "r.height / 2; const hit = document.elementFromPoint(x, y); return [x, y, !!hit && "
-                            "(hit === t || t.contains(hit)), y < innerHeight / 2]; })()";
+  const std::string where =
+      "(() => { const t = " + target +
+      "; const r = t.getBoundingClientRect(); const x = r.left + r.width / 2, y = r.top + "
+      "r.height / 2; const hit = document.elementFromPoint(x, y); return [x, y, !!hit && "
+      "(hit === t || t.contains(hit)), y < innerHeight / 2]; })()";
   // A few turns of the wheel over the popup bring an element below or above
   // the visible part into view.
   std::optional<json> before;
@@ -96,15 +98,18 @@ void PageUser::paste(const std::string& text) {
   GPid pid = 0;
   const gchar* argv[] = {"xdotool", "key", "ctrl+v", nullptr};
   if (!g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr,
-                     static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr,
-                     &pid, nullptr)) {
+                     static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
+                     nullptr, &pid, nullptr)) {
     return;
   }
   bool ended = false;
-  g_child_watch_add(pid, [](GPid child, gint, gpointer done) {
-    g_spawn_close_pid(child);
-    *static_cast<bool*>(done) = true;
-  }, &ended);
+  g_child_watch_add(
+      pid,
+      [](GPid child, gint, gpointer done) {
+        g_spawn_close_pid(child);
+        *static_cast<bool*>(done) = true;
+      },
+      &ended);
   iterate_until([&] { return ended; }, 10s);
   iterate_for(300ms);  // the page asks for the text after the key arrives
 }
