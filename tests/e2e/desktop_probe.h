@@ -25,12 +25,27 @@ class ScratchHome {
   ScratchHome& operator=(const ScratchHome&) = delete;
   // XDG_DATA_HOME, XDG_CACHE_HOME and XDG_CONFIG_HOME under it.
   std::vector<std::string> environment() const;
+  std::filesystem::path config_home() const { return root_ / "config"; }
   // Makes a stand-in web browser the default for https addresses: it
   // appends each address it is asked to open to the returned file.
   std::filesystem::path install_recording_browser() const;
 
  private:
   std::filesystem::path root_;
+};
+
+// A copy of the real page files (TOVIK_PAGE_DIST) with test scripts added to
+// the page as modules, for the probe's TOVIK_PROBE_PAGE_DIR; removed with it.
+class PageFolder {
+ public:
+  explicit PageFolder(const std::vector<std::filesystem::path>& scripts);
+  ~PageFolder();
+  PageFolder(const PageFolder&) = delete;
+  PageFolder& operator=(const PageFolder&) = delete;
+  std::string path() const { return dir_.string(); }
+
+ private:
+  std::filesystem::path dir_;
 };
 
 // The program's storage in `home`, its SwitchBot client pointed at `cloud`.

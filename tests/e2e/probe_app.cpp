@@ -1,19 +1,26 @@
 // The program with the page files of a folder in place of the built-in ones:
 // the same start-up, tray, commands and shell. It prints "command NAME" for
-// every command the page calls, and adds two commands through which a test
-// page reports ("report" prints "report LINE") and learns the test server's
-// port ("probe_config", from TOVIK_PROBE_PORT). The files of
-// TOVIK_PROBE_PAGE_DIR are compressed like the real ones.
+// every command the page calls, and adds three commands through which a test
+// page reports ("report" prints "report LINE"), learns the test server's
+// port ("probe_config", from TOVIK_PROBE_PORT) and takes its next step from
+// the test ("probe_step" answers {line} with the next line of the probe's
+// standard input, waiting for one). The files of TOVIK_PROBE_PAGE_DIR are
+// compressed like the real ones.
 #include <brotli/encode.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/embedded_assets.h"
@@ -76,6 +83,51 @@ std::vector<ProbeFile> probe_files() {
   return out;
 }
 
+// Hands the lines of standard input to "probe_step" calls, in order: a call
+// made before its line arrives is answered when it does.
+class StepLines {
+ public:
+  void next(tovik::Responder responder) {
+    std::unique_lock lock(mutex_);
+    std::call_once(reading_, [this] { std::thread([this] { read(); }).detach(); });
+    if (waiting_) {
+      lock.unlock();
+      std::move(responder).reject_text("probe_step: a step is already awaited");
+      return;
+    }
+    if (lines_.empty()) {
+      waiting_.emplace(std::move(responder));
+      return;
+    }
+    std::string line = std::move(lines_.front());
+    lines_.pop_front();
+    lock.unlock();
+    std::move(responder).resolve({{"line", line}});
+  }
+
+ private:
+  // Runs until the process ends; the responder's sink carries the answer to the UI thread.
+  void read() {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      std::unique_lock lock(mutex_);
+      if (!waiting_) {
+        lines_.push_back(std::move(line));
+        continue;
+      }
+      tovik::Responder responder = std::move(*waiting_);
+      waiting_.reset();
+      lock.unlock();
+      std::move(responder).resolve({{"line", line}});
+    }
+  }
+
+  std::mutex mutex_;
+  std::once_flag reading_;
+  std::deque<std::string> lines_;
+  std::optional<tovik::Responder> waiting_;
+};
+
 tovik::Dispatch probe_commands(tovik::CommandCall& call, tovik::AppServices& app) {
   std::printf("command %s\n", call.name.c_str());
   std::fflush(stdout);
@@ -88,6 +140,11 @@ tovik::Dispatch probe_commands(tovik::CommandCall& call, tovik::AppServices& app
   if (call.name == "probe_config") {
     const char* port = std::getenv("TOVIK_PROBE_PORT");
     std::move(call.responder).resolve(nlohmann::json{{"port", port != nullptr ? port : "9"}});
+    return tovik::Dispatch::handled;
+  }
+  if (call.name == "probe_step") {
+    static StepLines steps;
+    steps.next(std::move(call.responder));
     return tovik::Dispatch::handled;
   }
   return tovik::dispatch_command(call, app);

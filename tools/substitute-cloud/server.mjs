@@ -22,6 +22,7 @@
 //     {type: "stall-head"}                      never answer
 //     {type: "stall-body", status, envelope?}   send the head and half the body, then stall
 //     {type: "drop"}                            close the connection without an answer
+//   DELETE /behaviours  forget the behaviours not yet used
 
 import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
@@ -42,7 +43,7 @@ const defaultDevices = () => ({
   infraredRemoteList: [
     { deviceId: '01-202401010000-00000001', deviceName: 'Living Room TV', remoteType: 'TV', hubDeviceId: 'HUB000000001' },
     { deviceId: '01-202401010000-00000002', deviceName: 'Bedroom Aircon', remoteType: 'Air Conditioner', hubDeviceId: 'HUB000000001' },
-    { deviceId: '01-202401010000-00000003', deviceName: 'Soundbar', remoteType: 'DIY Speaker', hubDeviceId: 'HUB000000001', customButtons: ['Movie', 'Night'] },
+    { deviceId: '01-202401010000-00000003', deviceName: 'Soundbar', remoteType: 'DIY Speaker', hubDeviceId: 'HUB000000001', customButtons: ['Mute', 'Netflix'] },
   ],
   scenes: [
     { sceneId: 'SCENE-0001', sceneName: 'Good Morning' },
@@ -238,6 +239,7 @@ async function handleControl(req, res) {
     case 'PUT /credentials': credentials = { token: String(value.token), secret: String(value.secret) }; break;
     case 'PUT /options': options = { ...options, ...value }; break;
     case 'POST /behaviours': behaviours.push(...(Array.isArray(value) ? value : [value])); break;
+    case 'DELETE /behaviours': behaviours = []; break;
     default: return send(res, 404, { message: `no route ${route}` });
   }
   return send(res, 200, { ok: true });

@@ -69,6 +69,8 @@ void SubstituteCloud::queue(const CloudBehaviour& behaviour) {
   control("POST", "/behaviours", behaviour.spec);
 }
 
+void SubstituteCloud::clear_queue() { control("DELETE", "/behaviours"); }
+
 std::vector<ReceivedRequest> SubstituteCloud::requests() {
   std::vector<ReceivedRequest> out;
   nlohmann::json now = state();

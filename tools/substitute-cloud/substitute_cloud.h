@@ -68,6 +68,7 @@ class SubstituteCloud {
   void set_check_signatures(bool check);  // off: unsigned requests are served too
   void set_head_status(int http_status);  // the answer to HEAD requests (default 404)
   void queue(const CloudBehaviour& behaviour);
+  void clear_queue();  // forgets the behaviours not yet used
 
   std::vector<ReceivedRequest> requests();  // HEAD requests included
   int tls_connections();                    // TLS connections accepted since start or reset
