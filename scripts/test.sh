@@ -32,7 +32,10 @@ scripts/screenshots.sh build/default/screenshots
 echo "== Windows: cross-compiled with mingw-w64, tests under Wine"
 build windows
 scripts/tidy.sh build/windows build/default
-scripts/with-wine.sh ctest --test-dir build/windows --output-on-failure --no-tests=error -j "$jobs"
+# On the test desktop's display: the tray and window tests need one, and
+# Wine's own notification area stands in for the taskbar's there.
+scripts/with-desktop.sh scripts/with-wine.sh ctest --test-dir build/windows --output-on-failure --no-tests=error \
+  -j "$jobs"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 build asan

@@ -2,52 +2,18 @@
 
 #include <string>
 
+#include "lib/shell/bridge_script.h"
 #include "lib/shell/post_to_main.h"
 
 namespace tovik {
 namespace {
 
-// Injected before any script of the page, in the main frame only. A
-// rejection that is a CommandError's JSON text reaches the page as the
-// parsed object, any other as the text.
-constexpr char bridge_script_template[] = R"JS((() => {
-  const key = "@KEY@";
-  const handler = window.webkit.messageHandlers.tovik;
-  const post = handler.postMessage.bind(handler);
-  const rejection = (error) => {
-    const text = typeof error === "string" ? error : String(error && error.message !== undefined ? error.message : error);
-    try {
-      const value = JSON.parse(text);
-      if (value !== null && typeof value === "object" && "code" in value && "kind" in value && "message" in value) {
-        return value;
-      }
-    } catch {}
-    return text;
-  };
-  const invoke = (command, args) => {
-    try {
-      return post({ key, command, args: args === undefined ? {} : args }).catch((error) => {
-        throw rejection(error);
-      });
-    } catch (error) {
-      return Promise.reject(rejection(error));
-    }
-  };
-  Object.defineProperty(window, "__TOVIK_BRIDGE__", {
-    value: Object.freeze({ invoke }),
-    writable: false,
-    configurable: false,
-    enumerable: false,
-  });
-})();
-)JS";
-
-std::string bridge_script(const std::string& key) {
-  std::string script = bridge_script_template;
-  std::string marker = "@KEY@";
-  script.replace(script.find(marker), marker.size(), key);
-  return script;
-}
+// Injected before any script of the page, in the main frame only: the
+// script message handler "tovik" answers each message with a Promise.
+constexpr char transport[] = R"JS((() => {
+    const handler = window.webkit.messageHandlers.tovik;
+    return handler.postMessage.bind(handler);
+  })())JS";
 
 // Carries a reply to the page; runs on the UI thread.
 void send_reply(WebKitScriptMessageReply* reply, JSCContext* js, const Reply& answer) {
@@ -89,7 +55,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 }  // namespace
 
 void attach_bridge(WebKitUserContentManager* content, WebViewHost& host) {
-  std::string script = bridge_script(host.context.invoke_key);
+  std::string script = bridge_script(host.context.invoke_key, transport);
   WebKitUserScript* user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

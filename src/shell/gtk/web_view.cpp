@@ -2,8 +2,7 @@
 
 #include <libsoup/soup.h>
 
-#include "lib/permission_check.h"
-#include "platform/link_opener.h"
+#include "lib/shell/new_window_link.h"
 #include "shell/gtk/bridge.h"
 
 namespace tovik {
@@ -42,13 +41,6 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
   g_bytes_unref(bytes);
 }
 
-// Opens the address with the link opener when the permission set's scope
-// allows it; the web view itself never opens a second window.
-void open_outside(WebViewHost& host, std::string_view uri) {
-  ShellCall call{"opener|open_url", host.context.window.label, true, uri};
-  if (!check_permission(*host.context.permissions, call)) (void)open_address(uri);
-}
-
 gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                        gpointer data) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
@@ -68,7 +60,7 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
   if (new_window) {
     if (webkit_navigation_action_is_user_gesture(action) ||
         type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-      open_outside(*host, uri);
+      open_new_window_link(*host->context.permissions, host->context.window.label, uri);
     }
     webkit_policy_decision_ignore(decision);
     return TRUE;

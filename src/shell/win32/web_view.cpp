@@ -1,0 +1,222 @@
+#include "shell/win32/web_view.h"
+
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include "lib/shell/new_window_link.h"
+#include "shell/win32/bridge.h"
+#include "shell/win32/com.h"
+
+namespace tovik {
+namespace {
+
+using namespace webview2;
+
+bool on_app_origin(std::string_view uri) {
+  std::string_view origin = app_origin;
+  return uri.starts_with(origin) && (uri.size() == origin.size() || uri[origin.size()] == '/');
+}
+
+// The path part of an address on the app's origin: no query, no fragment.
+std::string_view page_path(std::string_view uri) {
+  std::string_view path = uri.substr(std::string_view(app_origin).size());
+  path = path.substr(0, path.find_first_of("?#"));
+  return path.empty() ? "/" : path;
+}
+
+std::string describe(const char* what, HRESULT result) {
+  return std::string(what) + " (HRESULT " + std::to_string(static_cast<unsigned long>(result)) + ")";
+}
+
+// %LOCALAPPDATA%\<identifier>\WebView2: the page's storage, kept from run to
+// run.
+std::wstring user_data_folder(const std::string& identifier) {
+  PWSTR local = nullptr;
+  std::wstring folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local))) {
+    folder = std::wstring(local) + L"\\" + to_wide(identifier).value_or(L"Tovik") + L"\\WebView2";
+  }
+  CoTaskMemFree(local);
+  return folder;
+}
+
+class Win32WebView final : public PopupContent {
+ public:
+  Win32WebView(WebViewHost& host, HWND window, std::function<void(const std::string&)> on_failure)
+      : host_(host), window_(window), on_failure_(std::move(on_failure)) {}
+
+  void start(const WebView2Runtime& runtime) {
+    auto created = make_callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+        [this](HRESULT result, ICoreWebView2Environment* environment) {
+          return on_environment(result, environment);
+        });
+    const HRESULT result =
+        create_webview2_environment(runtime, user_data_folder(host_.context.identifier), created.get());
+    if (FAILED(result)) on_failure_(describe("cannot start the WebView2 runtime", result));
+  }
+
+  void fit(const RECT& client) override {
+    bounds_ = client;
+    if (controller_) controller_->put_Bounds(client);
+  }
+  void moved() override {
+    if (controller_) controller_->NotifyParentWindowPositionChanged();
+  }
+  void take_focus() override {
+    if (controller_) controller_->MoveFocus(move_focus_programmatic);
+  }
+
+ private:
+  HRESULT on_environment(HRESULT result, ICoreWebView2Environment* environment) {
+    if (FAILED(result) || environment == nullptr) {
+      on_failure_(describe("the WebView2 runtime could not make its environment", result));
+      return S_OK;
+    }
+    environment_ = ComRef<ICoreWebView2Environment>::borrow(environment);
+    auto created = make_callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+        [this](HRESULT outcome, ICoreWebView2Controller* controller) {
+          return on_controller(outcome, controller);
+        });
+    result = environment_->CreateCoreWebView2Controller(window_, created.get());
+    if (FAILED(result)) on_failure_(describe("cannot make the web view", result));
+    return S_OK;
+  }
+
+  HRESULT on_controller(HRESULT result, ICoreWebView2Controller* controller) {
+    if (FAILED(result) || controller == nullptr) {
+      on_failure_(describe("the WebView2 runtime could not make the web view", result));
+      return S_OK;
+    }
+    controller_ = ComRef<ICoreWebView2Controller>::borrow(controller);
+    result = controller_->get_CoreWebView2(view_.out());
+    if (FAILED(result) || !view_) {
+      on_failure_(describe("the web view has no page view", result));
+      return S_OK;
+    }
+    controller_->put_Bounds(bounds_);
+    controller_->put_IsVisible(TRUE);
+    turn_off_unused_settings();
+    listen();
+    // The bridge must be in place before the page's first script runs.
+    auto added = make_callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+        [this](HRESULT outcome, LPCWSTR) {
+          if (FAILED(outcome)) {
+            on_failure_(describe("cannot add the bridge to the page", outcome));
+          } else {
+            navigate();
+          }
+          return S_OK;
+        });
+    const std::wstring script = to_wide(webview2_bridge_script(host_.context.invoke_key)).value_or(L"");
+    result = view_->AddScriptToExecuteOnDocumentCreated(script.c_str(), added.get());
+    if (FAILED(result)) on_failure_(describe("cannot add the bridge to the page", result));
+    return S_OK;
+  }
+
+  // The web view's status bar and developer tools are not the page's;
+  // zooming with the keyboard is off as configured. The context menu stays:
+  // it is how many users paste their token.
+  void turn_off_unused_settings() {
+    ComRef<ICoreWebView2Settings> settings;
+    if (FAILED(view_->get_Settings(settings.out())) || !settings) return;
+    settings->put_IsStatusBarEnabled(FALSE);
+    settings->put_AreDevToolsEnabled(FALSE);
+    settings->put_IsZoomControlEnabled(FALSE);
+  }
+
+  void listen() {
+    const std::wstring filter = to_wide(std::string(app_origin) + "/*").value_or(L"");
+    view_->AddWebResourceRequestedFilter(filter.c_str(), web_resource_context_all);
+    auto serve = make_callback<ICoreWebView2WebResourceRequestedEventHandler>(
+        [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+          return serve_page_file(args);
+        });
+    view_->add_WebResourceRequested(serve.get(), &token_);
+
+    auto navigation = make_callback<ICoreWebView2NavigationStartingEventHandler>(
+        [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+          const std::string uri = com_string([args](LPWSTR* out) { return args->get_Uri(out); });
+          if (!on_app_origin(uri)) args->put_Cancel(TRUE);
+          return S_OK;
+        });
+    view_->add_NavigationStarting(navigation.get(), &token_);
+
+    // The web view never opens a window of its own.
+    auto new_window = make_callback<ICoreWebView2NewWindowRequestedEventHandler>(
+        [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+          const std::string uri = com_string([args](LPWSTR* out) { return args->get_Uri(out); });
+          args->put_Handled(TRUE);
+          open_new_window_link(*host_.context.permissions, host_.context.window.label, uri);
+          return S_OK;
+        });
+    view_->add_NewWindowRequested(new_window.get(), &token_);
+
+    auto message = make_callback<ICoreWebView2WebMessageReceivedEventHandler>(
+        [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+          const std::string source = com_string([args](LPWSTR* out) { return args->get_Source(out); });
+          const std::string json =
+              com_string([args](LPWSTR* out) { return args->get_WebMessageAsJson(out); });
+          receive_web_message(host_, source, json, [this](const std::string& reply) { post_reply(reply); });
+          return S_OK;
+        });
+    view_->add_WebMessageReceived(message.get(), &token_);
+  }
+
+  void post_reply(const std::string& reply) {
+    if (!view_) return;
+    const std::wstring wide = to_wide(reply).value_or(L"");
+    view_->PostWebMessageAsJson(wide.c_str());
+  }
+
+  HRESULT serve_page_file(ICoreWebView2WebResourceRequestedEventArgs* args) {
+    ComRef<ICoreWebView2WebResourceRequest> request;
+    if (FAILED(args->get_Request(request.out())) || !request) return S_OK;
+    const std::string uri = com_string([&request](LPWSTR* out) { return request->get_Uri(out); });
+    // The filter names the origin; a request that is not on it goes on
+    // unanswered and fails, since nothing else serves that name.
+    if (!on_app_origin(uri)) return S_OK;
+    std::optional<PageFile> file = host_.context.page_files(page_path(uri));
+    if (!file) return S_OK;
+    ComRef<IStream> body;
+    *body.out() = SHCreateMemStream(reinterpret_cast<const BYTE*>(file->bytes.data()),
+                                    static_cast<UINT>(file->bytes.size()));
+    if (!body) return S_OK;
+    const std::wstring headers =
+        to_wide("Content-Type: " + file->content_type + "\r\nContent-Security-Policy: " + host_.context.csp)
+            .value_or(L"");
+    ComRef<ICoreWebView2WebResourceResponse> response;
+    if (SUCCEEDED(environment_->CreateWebResourceResponse(body.get(), 200, L"OK", headers.c_str(),
+                                                          response.out()))) {
+      args->put_Response(response.get());
+    }
+    return S_OK;
+  }
+
+  void navigate() {
+    const std::wstring address =
+        to_wide(std::string(app_origin) + "/" + host_.context.window.address).value_or(L"");
+    const HRESULT result = view_->Navigate(address.c_str());
+    if (FAILED(result)) on_failure_(describe("cannot load the page", result));
+  }
+
+  WebViewHost& host_;
+  HWND window_;
+  std::function<void(const std::string&)> on_failure_;
+  RECT bounds_{};
+  ComRef<ICoreWebView2Environment> environment_;
+  ComRef<ICoreWebView2Controller> controller_;
+  ComRef<ICoreWebView2> view_;
+  // The handlers stay registered for the life of the web view.
+  EventRegistrationToken token_{};
+};
+
+}  // namespace
+
+std::unique_ptr<PopupContent> start_web_view(const WebView2Runtime& runtime, WebViewHost& host, HWND window,
+                                             std::function<void(const std::string&)> on_failure) {
+  auto view = std::make_unique<Win32WebView>(host, window, std::move(on_failure));
+  view->start(runtime);
+  return view;
+}
+
+}  // namespace tovik
