@@ -28,7 +28,10 @@ class Win32App : public App, public AppServices {
   }
 
   int run() override {
+    // The window's first events (its sizing) come while it is being made,
+    // before the listeners can be handed it.
     window_ = std::make_unique<Win32PopupWindow>(host_.context.window, [this](const WindowEvent& e) {
+      if (window_ == nullptr) return;
       for (auto& listener : listeners_) listener(*window_, e);
     });
     if (window_->handle() == nullptr) fatal("error while creating the window \"main\"");
