@@ -1,6 +1,6 @@
-// Start-up, activation and memory of the whole program on the test desktop,
-// side by side with a bare WebKitGTK window showing a static page. Run it
-// inside scripts/with-desktop.sh. The program runs as the probe with the
+// Start-up, activation and memory of the whole program on a desktop of the
+// benchmark's own, side by side with a bare WebKitGTK window showing a static
+// page. The program runs as the probe with the
 // real page's files plus one marker module after the page's own, which
 // reports when the page has run, against the substitute cloud on 127.0.0.1
 // so that no request leaves the machine.
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "desktop-fixture/child_process.h"
+#include "desktop-fixture/test_desktop.h"
 #include "desktop_probe.h"
 #include "fake-sni-watcher/fake_sni_watcher.h"
 #include "substitute_cloud.h"
@@ -165,11 +166,11 @@ void measure_program(Figures& program, tovik::testing::FakeSniWatcher& watcher, 
 }  // namespace
 
 int main() {
-  tovik::testing::PrivateSessionBus bus;
+  tovik::testing::TestDesktop desktop({});
   tovik::testing::FakeSniWatcher watcher;
   tovik::SubstituteCloud cloud;
-  if (!bus.ok() || !watcher.ready()) {
-    std::fprintf(stderr, "no private session bus or tray host\n");
+  if (!desktop.ok() || !watcher.ready()) {
+    std::fprintf(stderr, "no desktop of its own (%s) or no tray host\n", desktop.failure().c_str());
     return 1;
   }
   fs::path scratch = fs::temp_directory_path() / ("tovik-bench-" + std::to_string(::getpid()));

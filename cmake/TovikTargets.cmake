@@ -15,13 +15,13 @@ function(tovik_target_defaults target)
   target_link_options(${target} PRIVATE ${TOVIK_SANITIZER_FLAGS})
 endfunction()
 
-# tovik_add_test(NAME name SOURCES a.cpp... LIBS lib... [LABELS label...] [ENVIRONMENT VAR=value...]
-#                [RESOURCE_LOCK name...])
-# One GoogleTest executable; its cases are registered with ctest one by one.
-# RESOURCE_LOCK keeps cases that share an outside resource (the keyring's one
-# credentials item) from running at the same time as each other.
+# tovik_add_test(NAME name SOURCES a.cpp... LIBS lib... [LABELS label...] [ENVIRONMENT VAR=value...])
+# One GoogleTest executable; its cases are registered with ctest one by one,
+# so each runs in a process of its own. A case that needs a display, a
+# session bus or a keyring makes its own (desktop-fixture/test_desktop.h):
+# cases share nothing, and any number may run at once.
 function(tovik_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT TOVIK_TESTS)
     return()
   endif()
@@ -30,7 +30,11 @@ function(tovik_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   tovik_target_defaults(${T_NAME})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(WIN32)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tovik_test_main)
+  endif()
   # The discovery step flattens lists and drops empty values of PROPERTIES,
   # so the properties are set by a file of our own that ctest reads after the
   # discovered list.
@@ -40,7 +44,7 @@ function(tovik_add_test)
   file(WRITE "${properties_file}"
     "if(${T_NAME}_TESTS)\n"
     "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS [==[${labels}]==] TIMEOUT ${T_TIMEOUT}\n"
-    "    ENVIRONMENT [==[${T_ENVIRONMENT}]==] RESOURCE_LOCK [==[${T_RESOURCE_LOCK}]==])\n"
+    "    ENVIRONMENT [==[${T_ENVIRONMENT}]==])\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
 endfunction()

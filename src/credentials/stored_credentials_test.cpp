@@ -1,4 +1,4 @@
-// Load and clear against the real keyring of the test session, and against a
+// Load and clear against a real keyring of the test's own, and against a
 // fake store only for what the keyring cannot be made to do (fail to open,
 // read or delete one entry; a read that a clear overtakes). Credentials are
 // compared with EXPECT_TRUE so that a failure never prints them.
@@ -12,9 +12,12 @@
 #include <thread>
 
 #include "credentials/credential_entry.h"
+#include "desktop-fixture/desktop_environment.h"
 
 namespace tovik {
 namespace {
+
+testing::DesktopEnvironment& test_desktop = testing::use_test_desktop({.display = false, .keyring = true});
 
 // The program's own keyring item, written and read past the module.
 std::unique_ptr<CredentialEntry> real_entry() {

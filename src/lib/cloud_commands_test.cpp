@@ -1,5 +1,5 @@
 // api_request and warm_up against the substitute cloud, with credentials
-// saved through the command layer into the real keyring of the test session.
+// saved through the command layer into a real keyring of the test's own.
 #include <gtest/gtest.h>
 
 #include <atomic>

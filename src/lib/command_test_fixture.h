@@ -1,6 +1,6 @@
 // The fixture of the commands that reach the keyring and the SwitchBot cloud:
-// one substitute cloud for the test process, the client pointed at it, and
-// the keyring of the test session emptied before each case.
+// one substitute cloud for the test process, the client pointed at it, and a
+// keyring of the test process's own, emptied before each case.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,12 +10,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "desktop-fixture/desktop_environment.h"
 #include "lib/dispatch_command.h"
 #include "lib/test_doubles.h"
 #include "substitute_cloud.h"
 #include "switchbot/test_endpoint.h"
 
 namespace tovik::testing {
+
+inline DesktopEnvironment& commands_desktop = use_test_desktop({.display = false, .keyring = true});
 
 inline SubstituteCloud& test_cloud() {
   static SubstituteCloud cloud;

@@ -1,5 +1,5 @@
-// has_credentials, save_credentials and clear_credentials against the real
-// keyring of the test session and the substitute cloud.
+// has_credentials, save_credentials and clear_credentials against a real
+// keyring of the test's own and the substitute cloud.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>

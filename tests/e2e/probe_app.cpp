@@ -1,9 +1,12 @@
 // The program with the page files of a folder in place of the built-in ones:
 // the same start-up, tray, commands and shell. It prints "command NAME" for
 // every command the page calls, and adds two commands through which a test
-// page reports ("report" prints "report LINE") and learns the test server's
-// port ("probe_config", from TOVIK_PROBE_PORT). The files of
-// TOVIK_PROBE_PAGE_DIR are compressed like the real ones.
+// page reports ("report" prints "report LINE") and learns what the test asks
+// of it ("probe_config": the scenario to run, the port of the test's
+// listener and the credentials the substitute cloud accepts, from
+// TOVIK_PROBE_SCENARIO, TOVIK_PROBE_PORT, TOVIK_PROBE_TOKEN and
+// TOVIK_PROBE_SECRET). The files of TOVIK_PROBE_PAGE_DIR are compressed like
+// the real ones.
 #include <brotli/encode.h>
 
 #include <cstdint>
@@ -76,6 +79,11 @@ std::vector<ProbeFile> probe_files() {
   return out;
 }
 
+std::string setting(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
 tovik::Dispatch probe_commands(tovik::CommandCall& call, tovik::AppServices& app) {
   std::printf("command %s\n", call.name.c_str());
   std::fflush(stdout);
@@ -86,8 +94,11 @@ tovik::Dispatch probe_commands(tovik::CommandCall& call, tovik::AppServices& app
     return tovik::Dispatch::handled;
   }
   if (call.name == "probe_config") {
-    const char* port = std::getenv("TOVIK_PROBE_PORT");
-    std::move(call.responder).resolve({{"port", port != nullptr ? port : "9"}});
+    std::move(call.responder)
+        .resolve({{"scenario", setting("TOVIK_PROBE_SCENARIO")},
+                  {"port", setting("TOVIK_PROBE_PORT")},
+                  {"token", setting("TOVIK_PROBE_TOKEN")},
+                  {"secret", setting("TOVIK_PROBE_SECRET")}});
     return tovik::Dispatch::handled;
   }
   return tovik::dispatch_command(call, app);
