@@ -211,6 +211,20 @@ TEST_F(SignedRequest, WarmUpOpensTheConnectionThatRequestsReuse) {
   }
 }
 
+// The shared client gives a request 15 s in all: a cloud that never answers
+// is a time-out after that long, neither sooner nor much later.
+TEST_F(SignedRequest, ASilentCloudIsATimeoutAfterFifteenSeconds) {
+  using namespace std::chrono_literals;
+  cloud().queue(CloudBehaviour::stall_before_head());
+  const auto start = std::chrono::steady_clock::now();
+  std::future<Result<json>> answer = signed_request(api("GET", "/devices"));
+  ASSERT_EQ(answer.wait_for(25s), std::future_status::ready) << "the request has no time limit";
+  const auto took = std::chrono::steady_clock::now() - start;
+  expect_error(answer.get(), {"timeout", std::nullopt, "SwitchBot didn't answer in time"}, "silent cloud");
+  EXPECT_GE(took, 14900ms);
+  EXPECT_LE(took, 20s);
+}
+
 // A client of its own, with short limits, shows what the shared one does at
 // its 15 s and 120 s.
 class ShortLimits : public SignedRequest {
