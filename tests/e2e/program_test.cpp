@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -23,6 +24,7 @@ using namespace std::chrono_literals;
 using ::testing::AssertionFailure;
 using ::testing::AssertionResult;
 using ::testing::AssertionSuccess;
+using ::testing::StartsWith;
 
 DesktopEnvironment& test_desktop = use_test_desktop({.keyring = true});
 
@@ -278,7 +280,7 @@ TEST_F(Program, EndsAtStartUpWithAMessageWhenItCannotRun) {
     env.insert(env.end(), c.env.begin(), c.env.end());
     ChildProcess tovik({"sh", "-c", "exec \"$0\" 2>&1", TOVIK_PROGRAM}, env);
     std::optional<std::string> message = tovik.read_line_starting("error ", 20s);
-    EXPECT_EQ(message.value_or("(none)").rfind(c.message, 0), 0u) << message.value_or("(none)");
+    EXPECT_THAT(message.value_or("(none)"), StartsWith(c.message));
     EXPECT_EQ(tovik.wait_exit(10s), 1);
   }
 }
@@ -325,13 +327,13 @@ TEST_F(Probe, ThePageReachesItsCommandsAndNothingElse) {
   // Without the invoke key, or with a wrong one, nothing is carried out.
   EXPECT_EQ(seen["keyless"], "rejected error refused: the message does not carry the invoke key");
   EXPECT_EQ(seen["wrong-key"], "rejected error refused: the message does not carry the invoke key");
-  EXPECT_EQ(seen["unknown"].rfind("rejected text ", 0), 0u) << seen["unknown"];
-  EXPECT_EQ(seen["show"].rfind("rejected text window|show not allowed", 0), 0u) << seen["show"];
-  EXPECT_EQ(seen["open-file"].rfind("rejected text opener|open_url not allowed", 0), 0u) << seen["open-file"];
-  EXPECT_EQ(seen["bad-args"].rfind("rejected text ", 0), 0u) << seen["bad-args"];
+  EXPECT_THAT(seen["unknown"], StartsWith("rejected text "));
+  EXPECT_THAT(seen["show"], StartsWith("rejected text window|show not allowed"));
+  EXPECT_THAT(seen["open-file"], StartsWith("rejected text opener|open_url not allowed"));
+  EXPECT_THAT(seen["bad-args"], StartsWith("rejected text "));
   // The security policy refuses a connection and a script of another origin,
   // and the shell refuses to navigate away from the app's own.
-  EXPECT_EQ(seen["fetch"].rfind("rejected", 0), 0u) << seen["fetch"];
+  EXPECT_THAT(seen["fetch"], StartsWith("rejected"));
   EXPECT_EQ(seen["foreign-script"], "refused");
   EXPECT_EQ(seen["violations"], "connect-src,script-src-elem");
   EXPECT_EQ(seen["origin"], "tovik://localhost");

@@ -2,7 +2,6 @@
 // unlocked.
 #include "platform/credential_store.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <libsecret/secret.h>
@@ -17,8 +16,6 @@
 
 namespace tovik {
 namespace {
-
-using ::testing::HasSubstr;
 
 testing::DesktopEnvironment& test_desktop = testing::use_test_desktop({.display = false, .keyring = true});
 
@@ -226,9 +223,10 @@ TEST_F(CredentialStoreTest, LockedKeyringFailsEveryOperationWithoutPrompting) {
     if (!std::holds_alternative<StoreFailure>(outcome)) return "not a failure";
     return std::get<StoreFailure>(outcome).description;
   };
-  EXPECT_THAT(within_limit([&] { return locked(entry_->read_password()); }), HasSubstr("locked"));
-  EXPECT_THAT(within_limit([&] { return locked(entry_->write_password("new")); }), HasSubstr("locked"));
-  EXPECT_THAT(within_limit([&] { return locked(entry_->delete_password()); }), HasSubstr("locked"));
+  const std::string says_so = "The system keyring is locked; unlock it and try again";
+  EXPECT_EQ(within_limit([&] { return locked(entry_->read_password()); }), says_so);
+  EXPECT_EQ(within_limit([&] { return locked(entry_->write_password("new")); }), says_so);
+  EXPECT_EQ(within_limit([&] { return locked(entry_->delete_password()); }), says_so);
 }
 
 }  // namespace
