@@ -38,7 +38,9 @@ function(tovik_add_test)
   # The discovery step flattens lists and drops empty values of PROPERTIES,
   # so the properties are set by a file of our own that ctest reads after the
   # discovered list.
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 TEST_LIST ${T_NAME}_TESTS)
+  # Parameterised cases are named by their generators; their values stay out
+  # of the names.
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 TEST_LIST ${T_NAME}_TESTS NO_PRETTY_VALUES)
   set(labels native ${T_LABELS})
   set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake")
   file(WRITE "${properties_file}"

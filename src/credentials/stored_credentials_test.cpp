@@ -35,11 +35,28 @@ class StoredCredentialsTest : public ::testing::Test {
   CredentialCache cache_;
 };
 
-TEST_F(StoredCredentialsTest, NothingStoredLoadsNoneAndLeavesCacheEmpty) {
-  auto loaded = load();
-  ASSERT_TRUE(loaded.ok());
-  EXPECT_FALSE(loaded.value().has_value());
-  EXPECT_FALSE(cache_.snapshot().credentials.has_value());
+// Nothing stored, or a text that holds no pair: no credentials, nothing
+// cached, and what is stored stays as it was.
+TEST_F(StoredCredentialsTest, NothingOrAnUnreadableTextLoadsNone) {
+  const std::optional<std::string_view> stored[] = {std::nullopt, R"({"token":"tok"})"};
+  for (const auto& text : stored) {
+    SCOPED_TRACE(text.value_or("(nothing)"));
+    (void)real_entry()->delete_password();
+    if (text) {
+      ASSERT_TRUE(std::holds_alternative<StoreOk>(real_entry()->write_password(*text)));
+    }
+    auto loaded = load();
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_FALSE(loaded.value().has_value());
+    EXPECT_FALSE(cache_.snapshot().credentials.has_value());
+    auto still = real_entry()->read_password();
+    if (text) {
+      ASSERT_TRUE(std::holds_alternative<std::string>(still));
+      EXPECT_EQ(std::get<std::string>(still), *text);
+    } else {
+      EXPECT_TRUE(std::holds_alternative<StoreNoEntry>(still));
+    }
+  }
 }
 
 TEST_F(StoredCredentialsTest, ReadableTextLoadsIntoCacheWhichThenAnswersAlone) {
@@ -65,18 +82,6 @@ TEST_F(StoredCredentialsTest, ReadableTextLoadsIntoCacheWhichThenAnswersAlone) {
     ASSERT_TRUE(again.ok());
     EXPECT_TRUE(again.value() == expected);
   }
-}
-
-TEST_F(StoredCredentialsTest, UnreadableTextLoadsNoneAndStaysStored) {
-  const std::string_view text = R"({"token":"tok"})";
-  ASSERT_TRUE(std::holds_alternative<StoreOk>(real_entry()->write_password(text)));
-  auto loaded = load();
-  ASSERT_TRUE(loaded.ok());
-  EXPECT_FALSE(loaded.value().has_value());
-  EXPECT_FALSE(cache_.snapshot().credentials.has_value());
-  auto still = real_entry()->read_password();
-  ASSERT_TRUE(std::holds_alternative<std::string>(still));
-  EXPECT_EQ(std::get<std::string>(still), text);
 }
 
 TEST_F(StoredCredentialsTest, ClearEmptiesCacheAndKeyringAndSucceedsWhenNothingIsStored) {

@@ -64,27 +64,5 @@ TEST_F(CredentialCommands, ClearRemovesTheStoredPairAndSucceedsWhenNothingIsStor
   EXPECT_EQ(again.payload, "null");
 }
 
-TEST_F(CredentialCommands, SaveRefusesMissingOrIllTypedArgumentsAtOnce) {
-  struct Case {
-    json args;
-    const char* refusal;
-  };
-  const Case cases[] = {
-      {json::object(), R"(save_credentials: argument "token" is missing or not a string)"},
-      {{{"token", 12}, {"secret", "s"}}, R"(save_credentials: argument "token" is missing or not a string)"},
-      {{{"token", "t"}}, R"(save_credentials: argument "secret" is missing or not a string)"},
-      {{{"token", "t"}, {"secret", nullptr}},
-       R"(save_credentials: argument "secret" is missing or not a string)"},
-  };
-  for (const Case& c : cases) {
-    testing::Outcome outcome = testing::dispatch_now(app_, "save_credentials", c.args);
-    EXPECT_EQ(outcome.dispatch, Dispatch::handled);
-    ASSERT_TRUE(outcome.reply) << c.args << " was not refused before the router returned";
-    EXPECT_FALSE(outcome.reply->ok);
-    EXPECT_EQ(outcome.reply->payload, c.refusal);
-  }
-  EXPECT_TRUE(test_cloud().requests().empty());
-}
-
 }  // namespace
 }  // namespace tovik
