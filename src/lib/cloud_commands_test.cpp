@@ -16,7 +16,6 @@ namespace tovik {
 namespace {
 
 using nlohmann::json;
-using testing::test_cloud;
 
 class CloudCommands : public testing::CommandsTest {};
 

@@ -13,19 +13,11 @@
 #include "desktop-fixture/desktop_environment.h"
 #include "lib/dispatch_command.h"
 #include "lib/test_doubles.h"
-#include "substitute_cloud.h"
-#include "switchbot/test_endpoint.h"
+#include "switchbot/test_cloud.h"
 
 namespace tovik::testing {
 
 inline DesktopEnvironment& commands_desktop = use_test_desktop({.display = false, .keyring = true});
-
-inline SubstituteCloud& test_cloud() {
-  static SubstituteCloud cloud;
-  static bool pointed = (use_test_endpoint(cloud.base_url(), cloud.host_url(), cloud.ca_file()), true);
-  (void)pointed;
-  return cloud;
-}
 
 class CommandsTest : public ::testing::Test {
  protected:

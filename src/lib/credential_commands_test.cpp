@@ -10,7 +10,6 @@ namespace tovik {
 namespace {
 
 using nlohmann::json;
-using testing::test_cloud;
 
 class CredentialCommands : public testing::CommandsTest {};
 

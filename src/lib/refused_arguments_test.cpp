@@ -13,7 +13,6 @@ namespace tovik {
 namespace {
 
 using nlohmann::json;
-using testing::test_cloud;
 
 class RefusedArguments : public testing::CommandsTest {};
 

@@ -36,9 +36,9 @@ class SniTray : public ::testing::Test {
     auto menu = create_tray_menu({quit_item_});
     EXPECT_TRUE(menu.ok());
     auto icon = build_tray_icon(TrayIconSpec{
-        .id = "tray",
+        .id = "facility-test",
         .image = image,
-        .tooltip = "Tovik",
+        .tooltip = "A test item",
         .menu = menu.value(),
         .menu_on_left_click = menu_on_left_click,
         .on_icon_event = [this](const TrayEvent& event) { events_.push_back(event); },
@@ -61,10 +61,10 @@ TEST_F(SniTray, RegistersAndShowsWhatTheHostReads) {
   ASSERT_TRUE(watcher_->wait_registered());
 
   EXPECT_EQ(watcher_->shown_properties(), (std::map<std::string, std::string>{
-                                              {"Id", "'tray'"},
+                                              {"Id", "'facility-test'"},
                                               {"Category", "'ApplicationStatus'"},
                                               {"Status", "'Active'"},
-                                              {"ToolTip", "('', @a(iiay) [], 'Tovik', '')"},
+                                              {"ToolTip", "('', @a(iiay) [], 'A test item', '')"},
                                               {"ItemIsMenu", "false"},
                                           }));
   auto pixmap = watcher_->icon();
@@ -164,7 +164,7 @@ TEST_F(SniTray, RegistersAgainWithANewWatcher) {
   watcher_ = std::make_unique<FakeSniWatcher>();
   ASSERT_TRUE(watcher_->ready());
   ASSERT_TRUE(watcher_->wait_registered());
-  EXPECT_EQ(watcher_->property("Id"), "'tray'");
+  EXPECT_EQ(watcher_->property("Id"), "'facility-test'");
 }
 
 }  // namespace
