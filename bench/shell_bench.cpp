@@ -124,11 +124,7 @@ void measure_bare(Figures& bare) {
 void measure_program(Figures& program, tovik::testing::FakeSniWatcher& watcher, tovik::SubstituteCloud& cloud,
                      const fs::path& page) {
   tovik::testing::ScratchHome home;
-  std::vector<std::string> env = home.environment();
-  std::string host = cloud.host_url();
-  if (host.ends_with('/')) host.pop_back();
-  env.push_back("TOVIK_TEST_CLOUD_URL=" + host);
-  env.push_back("TOVIK_TEST_CLOUD_CA=" + cloud.ca_file());
+  std::vector<std::string> env = tovik::testing::program_environment(home, cloud);
   env.push_back("TOVIK_PROBE_PAGE_DIR=" + page.string());
 
   Clock::time_point start = Clock::now();

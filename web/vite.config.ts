@@ -37,7 +37,14 @@ export default defineConfig({
     projects: [
       {
         extends: true,
-        test: { name: "logic", include: ["src/**/*.test.ts", "catalog/**/*.test.ts"], environment: "node" },
+        test: {
+          name: "logic",
+          include: ["src/**/*.test.ts", "catalog/**/*.test.ts"],
+          environment: "node",
+          // Tests of the spine load the page's modules afresh, which takes
+          // seconds on a busy machine.
+          testTimeout: 30000,
+        },
       },
       {
         extends: true,

@@ -35,6 +35,11 @@ const assets = filesUnder(args.dist).map((path, index) => {
   return { key, contentType, plainSize, compressed, name: `file_${index}` };
 });
 
+// All page files together, compressed: what the program carries and serves.
+const budgetBytes = 40 * 1024;
+const total = assets.reduce((sum, asset) => sum + asset.compressed.length, 0);
+console.log(`  page total: ${total} bytes compressed (${((100 * total) / budgetBytes).toFixed(0)}% of the ${budgetBytes}-byte budget)`);
+
 if (!assets.some((asset) => asset.key === "/index.html")) {
   throw new Error(`${args.dist} has no index.html`);
 }

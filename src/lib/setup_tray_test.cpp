@@ -100,7 +100,7 @@ TEST_F(SetupTray, BuildsTheIconWithItsMenuAndWiresBothHandlers) {
   EXPECT_EQ(watcher_->wait_menu_labels({"Salir de Tovik"}), Labels{"Salir de Tovik"});
 
   ASSERT_TRUE(watcher_->activate(1900, 1070));
-  ASSERT_TRUE(iterate_until([] { return !clicks_seen.empty(); }, 5s));
+  ASSERT_TRUE(iterate_until([] { return !clicks_seen.empty(); }));
   EXPECT_EQ(clicks_seen[0].button, MouseButton::left);
   EXPECT_EQ(clicks_seen[0].state, ButtonState::up);
   EXPECT_TRUE(app_.exit_requests.empty()) << "a click on the icon asked to exit";
@@ -109,7 +109,7 @@ TEST_F(SetupTray, BuildsTheIconWithItsMenuAndWiresBothHandlers) {
   auto menu = watcher_->menu();
   ASSERT_TRUE(menu && menu->size() == 1);
   ASSERT_TRUE(watcher_->click(menu->front().id));
-  ASSERT_TRUE(iterate_until([&] { return !app_.exit_requests.empty(); }, 5s));
+  ASSERT_TRUE(iterate_until([&] { return !app_.exit_requests.empty(); }));
   EXPECT_EQ(app_.exit_requests, std::vector<int>{0});
 }
 

@@ -50,6 +50,15 @@ std::vector<std::string> ScratchHome::opened_addresses() const {
   return lines;
 }
 
+std::vector<std::string> program_environment(const ScratchHome& home, const SubstituteCloud& cloud) {
+  std::vector<std::string> env = home.environment();
+  std::string host = cloud.host_url();
+  if (host.ends_with('/')) host.pop_back();
+  env.push_back("TOVIK_TEST_CLOUD_URL=" + host);
+  env.push_back("TOVIK_TEST_CLOUD_CA=" + cloud.ca_file());
+  return env;
+}
+
 std::string command_output(const std::string& command) {
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
   if (!pipe) return {};

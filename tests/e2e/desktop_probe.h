@@ -1,6 +1,7 @@
 // Helpers for the whole-program tests: the program started as a child
-// process with storage folders of its own, what X says about its windows,
-// and a loopback listener that counts the connections it is offered.
+// process with storage folders of its own and the substitute cloud, what X
+// says about its windows, and a loopback listener that counts the
+// connections it is offered.
 #pragma once
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "desktop-fixture/child_process.h"
+#include "substitute_cloud.h"
 
 namespace tovik::testing {
 
@@ -32,6 +34,9 @@ class ScratchHome {
  private:
   std::filesystem::path root_;
 };
+
+// The program's storage in `home`, its SwitchBot client pointed at `cloud`.
+std::vector<std::string> program_environment(const ScratchHome& home, const SubstituteCloud& cloud);
 
 struct XWindow {
   std::string id;

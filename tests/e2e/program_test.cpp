@@ -30,17 +30,6 @@ DesktopEnvironment& test_desktop = use_test_desktop({.keyring = true});
 
 constexpr int screen_width = TestDesktop::screen_width;
 
-// The program's storage in the scratch home, its SwitchBot client pointed at
-// the substitute cloud.
-std::vector<std::string> program_environment(const ScratchHome& home, const SubstituteCloud& cloud) {
-  std::vector<std::string> env = home.environment();
-  std::string host = cloud.host_url();
-  if (host.ends_with('/')) host.pop_back();
-  env.push_back("TOVIK_TEST_CLOUD_URL=" + host);
-  env.push_back("TOVIK_TEST_CLOUD_CA=" + cloud.ca_file());
-  return env;
-}
-
 // Waits until the program's popup is mapped (`viewable`) or unmapped; on
 // success `seen` holds the window.
 AssertionResult popup_becomes(pid_t pid, bool viewable, std::optional<XWindow>* seen = nullptr) {
@@ -50,7 +39,7 @@ AssertionResult popup_becomes(pid_t pid, bool viewable, std::optional<XWindow>* 
         window = program_window(pid);
         return window && window->viewable == viewable;
       },
-      10s);
+      patience);
   if (seen != nullptr) *seen = window;
   if (reached) return AssertionSuccess();
   if (!window) return AssertionFailure() << "the program has no popup window";
@@ -89,18 +78,25 @@ class Program : public ::testing::Test {
   std::unique_ptr<FakeSniWatcher> watcher_;
 };
 
-TEST_F(Program, StartsWithItsIconAndTheMenuItemQuitsWithCodeZero) {
+// The page starts with the program, hidden, and names the tray's one item in
+// the system's language, through system_language and label_tray.
+TEST_F(Program, StartsHiddenWithItsIconInTheSystemLanguageAndItsItemQuits) {
   FakeSniWatcher& host = tray_host();
-  auto tovik = start(TOVIK_PROGRAM);
-  ASSERT_TRUE(host.wait_registered(20s));
-  EXPECT_NE(host.property("ToolTip").value_or("").find("Tovik"), std::string::npos);
-  EXPECT_TRUE(popup_becomes(tovik->pid(), false)) << "the window exists from the start, hidden";
+  const std::pair<const char*, const char*> languages[] = {{"es_ES.UTF-8", "Salir de Tovik"},
+                                                           {"ja_JP.UTF-8", "Tovikを終了"}};
+  for (const auto& [language, quit] : languages) {
+    SCOPED_TRACE(language);
+    auto tovik = start(TOVIK_PROGRAM, {std::string("LANGUAGE=") + language});
+    ASSERT_TRUE(host.wait_registered());
+    EXPECT_NE(host.property("ToolTip").value_or("").find("Tovik"), std::string::npos);
+    EXPECT_EQ(host.wait_menu_labels({quit}), std::vector<std::string>{quit});
+    EXPECT_TRUE(popup_becomes(tovik->pid(), false)) << "the page has run; the window stays hidden";
 
-  std::optional<std::vector<MenuEntry>> menu = host.menu();
-  ASSERT_TRUE(menu && menu->size() == 1);
-  EXPECT_EQ(menu->front().label, "Quit Tovik");
-  ASSERT_TRUE(host.click(menu->front().id));
-  EXPECT_EQ(tovik->wait_exit(10s), 0);
+    std::optional<std::vector<MenuEntry>> menu = host.menu();
+    ASSERT_TRUE(menu && menu->size() == 1);
+    ASSERT_TRUE(host.click(menu->front().id));
+    EXPECT_EQ(tovik->wait_exit(), 0);
+  }
 }
 
 // A tray host of each kind that the program uses, as a user clicks it.
@@ -119,7 +115,7 @@ class TrayHost {
 class StatusNotifierHost : public TrayHost {
  public:
   explicit StatusNotifierHost(FakeSniWatcher& watcher) : watcher_(watcher) {}
-  bool icon_shown(pid_t) override { return watcher_.wait_registered(20s).has_value(); }
+  bool icon_shown(pid_t) override { return watcher_.wait_registered().has_value(); }
   bool click() override { return watcher_.activate(click_x, click_y); }
   std::pair<int, int> expected_corner() const override { return {click_x - 170, click_y - 6}; }
 
@@ -135,7 +131,7 @@ class XEmbedHost : public TrayHost {
   XEmbedHost()
       : trayer_(
             {"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "24"}) {
-    iterate_until([&] { return !mapped_windows_of(trayer_.pid()).empty(); }, 10s);
+    iterate_until([&] { return !mapped_windows_of(trayer_.pid()).empty(); });
   }
 
   // The icon is the program's one mapped window other than the popup.
@@ -154,7 +150,7 @@ class XEmbedHost : public TrayHost {
           }
           return false;
         },
-        20s);
+        patience);
   }
   bool click() override {
     click_at(icon_x_ + icon_size_ / 2, icon_y_ + icon_size_ / 2);
@@ -208,7 +204,7 @@ TEST_P(TrayToggle, TheIconShowsThePopupNextToItWithOneWarmUpAndHidesIt) {
   // It never asks for a taskbar or pager entry, and stays above others.
   EXPECT_NE(shown->net_wm_state.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos);
   EXPECT_NE(shown->net_wm_state.find("_NET_WM_STATE_ABOVE"), std::string::npos);
-  EXPECT_TRUE(iterate_until([&] { return cloud_.head_requests() == 1; }, 10s));
+  EXPECT_TRUE(iterate_until([&] { return cloud_.head_requests() == 1; }));
 
   ASSERT_TRUE(host->click());
   EXPECT_TRUE(popup_becomes(tovik->pid(), false));
@@ -228,12 +224,11 @@ class ShownPopup : public Program {
   void SetUp() override {
     FakeSniWatcher& host = tray_host();
     tovik_ = start(TOVIK_PROGRAM);
-    ASSERT_TRUE(host.wait_registered(20s));
+    ASSERT_TRUE(host.wait_registered());
     ASSERT_TRUE(host.activate(1700, 1070));
     std::optional<XWindow> shown;
     ASSERT_TRUE(popup_becomes(tovik_->pid(), true, &shown));
-    ASSERT_TRUE(iterate_until([&] { return focused_window() == shown->id; }, 10s))
-        << "the popup took no focus";
+    ASSERT_TRUE(iterate_until([&] { return focused_window() == shown->id; })) << "the popup took no focus";
   }
   std::unique_ptr<ChildProcess> tovik_;
 };
@@ -247,8 +242,9 @@ TEST_F(ShownPopup, HidesWhenAnotherWindowTakesTheFocus) {
 // and the shell's one window operation. The page may still be starting when
 // the window first shows: the key is pressed again until the page takes it.
 TEST_F(ShownPopup, ThePageHidesItsWindowOnEscape) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
   bool hidden = false;
-  for (int presses = 0; presses < 40 && !hidden; ++presses) {
+  while (!hidden && std::chrono::steady_clock::now() < deadline) {
     command_output("xdotool key Escape");  // to the focused window, as a user would
     hidden =
         iterate_until([&] { return !program_window(tovik_->pid()).value_or(XWindow{}).viewable; }, 250ms);
@@ -279,9 +275,9 @@ TEST_F(Program, EndsAtStartUpWithAMessageWhenItCannotRun) {
     std::vector<std::string> env = program_environment(home_, cloud_);
     env.insert(env.end(), c.env.begin(), c.env.end());
     ChildProcess tovik({"sh", "-c", "exec \"$0\" 2>&1", TOVIK_PROGRAM}, env);
-    std::optional<std::string> message = tovik.read_line_starting("error ", 20s);
+    std::optional<std::string> message = tovik.read_line_starting("error ");
     EXPECT_THAT(message.value_or("(none)"), StartsWith(c.message));
-    EXPECT_EQ(tovik.wait_exit(10s), 1);
+    EXPECT_EQ(tovik.wait_exit(), 1);
   }
 }
 
@@ -301,7 +297,7 @@ class Probe : public Program {
   // their first word.
   static std::map<std::string, std::string> reports(ChildProcess& probe) {
     std::map<std::string, std::string> out;
-    while (auto line = probe.read_line_starting("report ", 30s)) {
+    while (auto line = probe.read_line_starting("report ")) {
       std::string text = line->substr(7);
       std::size_t space = text.find(' ');
       out[text.substr(0, space)] = space == std::string::npos ? "" : text.substr(space + 1);
@@ -316,7 +312,7 @@ class Probe : public Program {
 TEST_F(Probe, ThePageReachesItsCommandsAndNothingElse) {
   FakeSniWatcher& host = tray_host();
   auto probe = start_probe("bridge", {"LANGUAGE=es_ES.UTF-8"});
-  ASSERT_TRUE(host.wait_registered(20s));
+  ASSERT_TRUE(host.wait_registered());
   std::map<std::string, std::string> seen = reports(*probe);
   ASSERT_TRUE(seen.contains("ready")) << "the page did not finish: " << seen["failed"];
 
@@ -348,7 +344,7 @@ TEST_F(Probe, ThePageReachesItsCommandsAndNothingElse) {
   click_at(shown->x + 170, shown->y + 280);
   const std::vector<std::string> expected = {"https://tovik-test.invalid/bridge",
                                              "https://tovik-test.invalid/new-window"};
-  EXPECT_TRUE(iterate_until([&] { return home_.opened_addresses() == expected; }, 10s))
+  EXPECT_TRUE(iterate_until([&] { return home_.opened_addresses() == expected; }))
       << ::testing::PrintToString(home_.opened_addresses());
 
   // label_tray relabels the menu's one item, which still ends the program.
@@ -357,7 +353,7 @@ TEST_F(Probe, ThePageReachesItsCommandsAndNothingElse) {
   std::optional<std::vector<MenuEntry>> menu = host.menu();
   ASSERT_TRUE(menu && menu->size() == 1);
   ASSERT_TRUE(host.click(menu->front().id));
-  EXPECT_EQ(probe->wait_exit(10s), 0);
+  EXPECT_EQ(probe->wait_exit(), 0);
 }
 
 // What a command answered, as the page saw it: the resolved value, or the
@@ -378,7 +374,7 @@ nlohmann::json error_record(const char* kind, const std::string& message) {
 TEST_F(Probe, CommandsAnswerThePageFromEveryThread) {
   FakeSniWatcher& host = tray_host();
   auto probe = start_probe("commands");
-  ASSERT_TRUE(host.wait_registered(20s));
+  ASSERT_TRUE(host.wait_registered());
   std::map<std::string, std::string> seen = reports(*probe);
   ASSERT_TRUE(seen.contains("ready")) << "the page did not finish: " << seen["failed"];
 
@@ -401,7 +397,7 @@ TEST_F(Probe, SavingIntoALockedKeyringIsReportedNotPrompted) {
   ASSERT_TRUE(test_desktop.desktop().lock_keyring());
   FakeSniWatcher& host = tray_host();
   auto probe = start_probe("commands");
-  ASSERT_TRUE(host.wait_registered(20s));
+  ASSERT_TRUE(host.wait_registered());
   std::map<std::string, std::string> seen = reports(*probe);
   ASSERT_TRUE(seen.contains("ready")) << "the page did not finish: " << seen["failed"];
 
@@ -418,13 +414,13 @@ TEST_F(Probe, LocalStorageSurvivesARestartAndQuitAppExitsWithZero) {
   FakeSniWatcher& host = tray_host();
   {
     auto first = start_probe("storage");
-    ASSERT_TRUE(host.wait_registered(20s));
+    ASSERT_TRUE(host.wait_registered());
     EXPECT_EQ(reports(*first)["runs"], "1");
     first->stop();
   }
   auto second = start_probe("storage");
   EXPECT_EQ(reports(*second)["runs"], "2");
-  EXPECT_EQ(second->wait_exit(10s), 0);
+  EXPECT_EQ(second->wait_exit(), 0);
 }
 
 }  // namespace

@@ -19,6 +19,11 @@ namespace tovik::testing {
 
 using namespace std::chrono_literals;
 
+// How long a test waits for a state unless it says otherwise. A wait ends as
+// soon as the state holds, so the bound is set for a machine so busy that a
+// process waits seconds for its turn, well short of ctest's time limits.
+inline constexpr std::chrono::milliseconds patience = 30s;
+
 class ChildProcess {
  public:
   // Starts argv[0] (looked up in PATH) with this process's environment plus
@@ -34,16 +39,16 @@ class ChildProcess {
   pid_t pid() const { return pid_; }
   // The next line of standard output, without its end; nullopt when the
   // time is up or the output has ended.
-  std::optional<std::string> read_line(std::chrono::milliseconds timeout = 10s);
+  std::optional<std::string> read_line(std::chrono::milliseconds timeout = patience);
   // Reads lines until one starts with `prefix` and returns it.
   std::optional<std::string> read_line_starting(const std::string& prefix,
-                                                std::chrono::milliseconds timeout = 10s);
+                                                std::chrono::milliseconds timeout = patience);
   void write_line(const std::string& line);
   // Ends the process's standard input.
   void close_stdin();
   // The exit status once the process has ended by itself (-1: a signal
   // ended it); nullopt when it still runs when the time is up.
-  std::optional<int> wait_exit(std::chrono::milliseconds timeout = 10s);
+  std::optional<int> wait_exit(std::chrono::milliseconds timeout = patience);
   // SIGTERM, then SIGKILL after two seconds; waits for the end.
   void stop();
 
@@ -61,7 +66,7 @@ class ChildProcess {
 };
 
 // Runs the default main context until `done` holds or the time is up.
-bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s);
+bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = patience);
 void iterate_for(std::chrono::milliseconds duration);
 
 }  // namespace tovik::testing

@@ -12,6 +12,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How long each part may take to start: generous, since a busy machine can
+// hold a process back for many seconds, and a part that starts sooner ends
+// the wait at once.
+constexpr std::chrono::seconds start_limit{60};
+
 constexpr const char* secrets_name = "org.freedesktop.secrets";
 constexpr const char* secrets_root = "/org/freedesktop/secrets";
 
@@ -164,7 +169,7 @@ void TestDesktop::start_bus() {
   bus_ = std::make_unique<ChildProcess>(
       std::vector<std::string>{"dbus-daemon", "--config-file=" + configuration_file.string(), "--nofork",
                                "--nopidfile", "--syslog-only", "--print-address=1"});
-  std::optional<std::string> address = bus_->read_line(10s);
+  std::optional<std::string> address = bus_->read_line(start_limit);
   if (!address) {
     failure_ = "dbus-daemon did not start";
     return;
@@ -178,7 +183,7 @@ void TestDesktop::start_display() {
       "Xvfb", "-displayfd", "1", "-screen", "0",
       std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24", "-nolisten", "tcp"});
   // Xvfb writes the number it took once it accepts connections.
-  std::optional<std::string> number = display_->read_line(20s);
+  std::optional<std::string> number = display_->read_line(start_limit);
   if (!number || number->empty()) {
     failure_ = "Xvfb did not start";
     return;
@@ -191,14 +196,20 @@ void TestDesktop::start_window_manager() {
                                                    scratch_environment());
   // A window manager announces itself on the root window once it manages
   // the screen.
+  std::string seen;
   bool managing = iterate_until(
-      [] {
+      [&] {
+        if (window_manager_->wait_exit(0ms)) return true;
         ChildProcess look({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
-        std::optional<std::string> line = look.read_line(5s);
-        return line && line->find("window id") != std::string::npos;
+        seen = look.read_line(start_limit).value_or("(nothing)");
+        return seen.find("window id") != std::string::npos;
       },
-      20s);
-  if (!managing) failure_ = "openbox did not start";
+      start_limit);
+  if (std::optional<int> ended = window_manager_->wait_exit(0ms)) {
+    failure_ = "openbox ended at start with status " + std::to_string(*ended);
+  } else if (!managing) {
+    failure_ = "openbox did not start; the root window says " + seen;
+  }
 }
 
 void TestDesktop::start_keyring() {
@@ -213,7 +224,7 @@ void TestDesktop::start_keyring() {
   // prompt. The daemon creates its login keyring with it, unlocked.
   keyring_->write_line("test");
   keyring_->close_stdin();
-  if (!iterate_until([] { return !default_collection().empty(); }, 20s)) {
+  if (!iterate_until([] { return !default_collection().empty(); }, start_limit)) {
     failure_ = "gnome-keyring-daemon did not start";
   }
 }
@@ -228,7 +239,7 @@ bool TestDesktop::lock_keyring() {
       call(secrets_root, "org.freedesktop.Secret.Service", "Lock", g_variant_new("(ao)", &paths), "(aoo)");
   if (locked == nullptr) return false;
   g_variant_unref(locked);
-  return iterate_until([&] { return collection_locked(path); }, 10s);
+  return iterate_until([&] { return collection_locked(path); });
 }
 
 }  // namespace tovik::testing

@@ -31,7 +31,7 @@ class FakeSniWatcher {
   // True once the tool owns the watcher name.
   bool ready() const { return ready_; }
   // Waits for an item's registration; its "NAME PATH".
-  std::optional<std::string> wait_registered(std::chrono::milliseconds timeout = 10s);
+  std::optional<std::string> wait_registered(std::chrono::milliseconds timeout = patience);
   // Each false or nullopt answer is an "error" line or a silent tool.
   bool activate(int x, int y) { return ok("activate " + std::to_string(x) + " " + std::to_string(y)); }
   bool secondary_activate(int x, int y);
@@ -46,7 +46,7 @@ class FakeSniWatcher {
   // ones read when the time is up. An item exports its menu after it
   // registers, and a new label reaches the host a moment after it is set.
   std::vector<std::string> wait_menu_labels(const std::vector<std::string>& expected,
-                                            std::chrono::milliseconds timeout = 10s);
+                                            std::chrono::milliseconds timeout = patience);
   bool click(int id) { return ok("click " + std::to_string(id)); }
   ChildProcess& process() { return process_; }
 

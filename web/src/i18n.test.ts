@@ -1,7 +1,6 @@
 // @vitest-environment happy-dom
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import {
-  applyLanguage,
   detectLanguage,
   localizeProfile,
   setLanguage,
@@ -10,21 +9,8 @@ import {
   translatePlural,
 } from "./i18n";
 
-// The shell's bridge, as the page finds it inside the program or in a plain browser.
-const shell = vi.hoisted(() => ({
-  inApp: false,
-  invoke: (() => Promise.resolve(null)) as (...args: unknown[]) => Promise<unknown>,
-}));
-vi.mock("./bridge", () => ({
-  get inApp() {
-    return shell.inApp;
-  },
-  invoke: (...args: unknown[]) => shell.invoke(...args),
-}));
-
 afterEach(() => {
   setLanguage("en");
-  shell.inApp = false;
 });
 
 describe("detectLanguage", () => {
@@ -196,46 +182,10 @@ describe("localizeProfile", () => {
   });
 });
 
-describe("setLanguage and applyLanguage", () => {
+describe("setLanguage", () => {
   it("sets the page root lang, even for a code without texts", () => {
     setLanguage("pt");
     expect(document.documentElement.lang).toBe("pt");
     expect(translate("Open")).toBe("Open");
-  });
-
-  it.each([
-    [{ language: "ja" }, "es-ES", "ja", "Tovikを終了", "Tovikを開く"],
-    [{}, "es-ES", "es", "Salir de Tovik", "Abrir Tovik"],
-    [{ language: undefined }, "fr-FR", "en", "Quit Tovik", "Open Tovik"],
-  ])("prefs %j with system tag %s choose %s and relabel the tray", (prefs, tag, code, quit, open) => {
-    shell.inApp = true;
-    const calls: unknown[][] = [];
-    shell.invoke = (...args) => {
-      calls.push(args);
-      return Promise.resolve(null);
-    };
-    applyLanguage(prefs, tag);
-    expect(document.documentElement.lang).toBe(code);
-    expect(calls).toEqual([["label_tray", { quit, open }]]);
-  });
-
-  it("leaves the tray alone in a plain browser", () => {
-    let calls = 0;
-    shell.invoke = () => {
-      calls += 1;
-      return Promise.resolve(null);
-    };
-    applyLanguage({ language: "es" }, "en");
-    expect(translate("Back")).toBe("Atrás");
-    expect(calls).toBe(0);
-  });
-
-  it("ignores a failed relabel", async () => {
-    shell.inApp = true;
-    shell.invoke = () => Promise.reject(new Error("no tray"));
-    applyLanguage({}, "ja-JP");
-    // An unhandled rejection would fail the run once the queue drains.
-    await new Promise((resolve) => setTimeout(resolve, 0));
-    expect(translate("Back")).toBe("戻る");
   });
 });

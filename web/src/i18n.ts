@@ -1,7 +1,6 @@
 // The page's language: lookup with placeholders, plurals, display words of
-// status values, localisation of resolved device profiles, and the choice of
-// the language at start-up and on request.
-import { inApp, invoke } from "./bridge";
+// status values, localisation of resolved device profiles, and the current
+// language (chosen by app/language.ts).
 import { Translations } from "./translations";
 
 /** The languages the page speaks, in the order the language selector lists them. */
@@ -100,21 +99,4 @@ export function detectLanguage(tag: string): LanguageCode {
 export function setLanguage(code: string): void {
   current = code;
   document.documentElement.lang = code;
-}
-
-/** The part of the preferences that chooses the language; absent means the system's. */
-export interface LanguageChoice {
-  readonly language?: string | undefined;
-}
-
-/**
- * Sets the language chosen in the preferences, else the system's, and inside
- * the program relabels the tray menu in it. The relabel is not waited for; a
- * failure leaves the tray's previous label, which is all the user would lose.
- */
-export function applyLanguage(prefs: LanguageChoice, systemLanguageTag: string): void {
-  setLanguage(prefs.language ?? detectLanguage(systemLanguageTag));
-  if (inApp) {
-    invoke("label_tray", { quit: translate("Quit Tovik"), open: translate("Open Tovik") }).catch(() => undefined);
-  }
 }

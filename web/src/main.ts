@@ -1,26 +1,19 @@
-// The page's entry module. It also exports the bridge, which the binding
-// modules import from here so that the page and they share one instance.
+// The page's entry module: fills the table of screens and starts the page.
+// It also exports the bridge, which the binding modules import from here so
+// that the page and they share one instance, and a few of the page's
+// functions for its browser tests.
 import "./style.css";
-import { hideWindow } from "./shell";
+import { startApp } from "./app/start";
+import { registerView } from "./app/state";
+import { mainView } from "./views/main";
+import { settingsView } from "./views/settings";
+import { setupView } from "./views/setup";
 
 export { inApp, invoke } from "./bridge";
+export { sendCommand } from "./flows";
 export { hideWindow, openLink, setStartAtLogin, startsAtLogin } from "./shell";
 
-function mount(root: HTMLElement): void {
-  const header = document.createElement("header");
-  const title = document.createElement("h1");
-  title.textContent = "Tovik";
-  header.append(title);
-  root.replaceChildren(header);
-}
-
-const root = document.getElementById("app");
-if (root !== null) {
-  mount(root);
-}
-
-document.addEventListener("keydown", (event) => {
-  if (event.key === "Escape") {
-    void hideWindow();
-  }
-});
+registerView("main", mainView);
+registerView("setup", setupView);
+registerView("settings", settingsView);
+void startApp();

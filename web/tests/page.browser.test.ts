@@ -1,12 +1,11 @@
 // The built page in a real Chromium, served from the build output on
 // 127.0.0.1 the way the program serves it: exact paths, the page for any other
 // path, a content type per kind of file and the program's security policy.
-import { mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { readFileSync, statSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
-import { tmpdir } from "node:os";
 import { extname, join } from "node:path";
-import { chromium, type BrowserContext, type Page } from "playwright-core";
+import { chromium, type Browser, type Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 const contentTypes: Record<string, string> = {
@@ -38,8 +37,7 @@ function serveDist(dist: string): Promise<Server> {
 
 let server: Server;
 let origin: string;
-let profile: string;
-let browser: BrowserContext;
+let browser: Browser;
 
 beforeAll(async () => {
   const dist = process.env.TOVIK_WEB_DIST;
@@ -48,8 +46,7 @@ beforeAll(async () => {
   }
   server = await serveDist(dist);
   origin = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
-  profile = mkdtempSync(join(tmpdir(), "tovik-chromium-"));
-  browser = await chromium.launchPersistentContext(profile, {
+  browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
     headless: true,
     args: [
@@ -67,9 +64,6 @@ beforeAll(async () => {
 afterAll(async () => {
   await browser?.close();
   if (server) await new Promise((resolve) => server.close(resolve));
-  if (profile) {
-    rmSync(profile, { recursive: true, force: true });
-  }
 });
 
 interface Watched {
@@ -78,10 +72,31 @@ interface Watched {
   requested: string[];
 }
 
-// A new page whose console errors, uncaught errors and policy violations are
-// collected as problems, and whose requests are logged by path.
-async function openPage(withBridge: boolean): Promise<Watched> {
-  const page = await browser.newPage();
+// What the stand-in shell answers: fixed values by command, and SwitchBot
+// request bodies or failures by "METHOD /path". A request it has no route for
+// fails as SwitchBot does for an unknown device.
+interface StandIn {
+  answers?: Record<string, unknown>;
+  api?: Record<string, { body?: unknown; error?: unknown }>;
+}
+
+interface PageOptions {
+  /** Inside the program: a stand-in shell in place of the real one. */
+  bridge?: StandIn;
+  colorScheme?: "light" | "dark";
+  /** The preferences text stored before the page loads. */
+  stored?: string;
+}
+
+// A new page in a context of its own (its own storage), the popup's size,
+// whose console errors, uncaught errors and policy violations are collected as
+// problems, and whose requests are logged by path.
+async function openPage({ bridge, colorScheme = "light", stored }: PageOptions = {}): Promise<Watched> {
+  const context = await browser.newContext({ viewport: { width: 340, height: 560 }, colorScheme });
+  const page = await context.newPage();
+  // A context still closing when the browser closes at the end is gone all the
+  // same; its promise's rejection then is no failure of the page.
+  page.on("close", () => void context.close().catch(() => undefined));
   const problems: string[] = [];
   const requested: string[] = [];
   page.on("console", (message) => {
@@ -98,23 +113,50 @@ async function openPage(withBridge: boolean): Promise<Watched> {
       (w.violations as string[]).push(`${event.effectiveDirective} ${event.blockedURI}`);
     });
   });
-  if (withBridge) {
+  if (stored !== undefined) {
+    await page.addInitScript((text) => {
+      if (sessionStorage.getItem("stored") === null) {
+        sessionStorage.setItem("stored", "yes");
+        localStorage.setItem("tovik.prefs.v1", text);
+      }
+    }, stored);
+  }
+  if (bridge !== undefined) {
     // Stands in for the shell: records every call and answers like it.
-    await page.addInitScript(() => {
+    await page.addInitScript((standIn: StandIn) => {
       const w = window as unknown as Record<string, unknown>;
       const calls: unknown[] = [];
       w.bridgeCalls = calls;
       w.__TOVIK_BRIDGE__ = Object.freeze({
-        invoke(command: string, args?: object) {
+        invoke(command: string, args?: Record<string, unknown>) {
           calls.push({ command, args });
-          return Promise.resolve(command === "autostart|is_enabled" ? true : null);
+          if (command === "api_request") {
+            const route = standIn.api?.[`${String(args?.method)} ${String(args?.path)}`];
+            if (route === undefined) return Promise.reject({ code: 152, kind: "api", message: "device not found" });
+            return route.error === undefined ? Promise.resolve(route.body) : Promise.reject(route.error);
+          }
+          if (command === "autostart|is_enabled") return Promise.resolve(true);
+          return Promise.resolve(standIn.answers?.[command] ?? null);
         },
       });
-    });
+    }, bridge);
   }
   await page.goto(`${origin}/index.html`);
   await page.waitForLoadState("networkidle");
   return { page, problems, requested };
+}
+
+interface BridgeCall {
+  command: string;
+  args?: Record<string, unknown>;
+}
+
+function bridgeCalls(page: Page): Promise<BridgeCall[]> {
+  return page.evaluate(() => (window as unknown as { bridgeCalls: BridgeCall[] }).bridgeCalls);
+}
+
+async function commandsCalled(page: Page, command: string): Promise<number> {
+  return (await bridgeCalls(page)).filter((call) => call.command === command).length;
 }
 
 async function violations(page: Page): Promise<string[]> {
@@ -137,7 +179,7 @@ function callPage(page: Page, name: string, ...args: unknown[]): Promise<unknown
 
 describe("the built page in Chromium", () => {
   it("loads its script and style sheet under the policy with no error and renders into #app", async () => {
-    const { page, problems, requested } = await openPage(false);
+    const { page, problems, requested } = await openPage();
     expect(await page.textContent("#app header h1")).toBe("Tovik");
     expect(await page.evaluate(() => getComputedStyle(document.body).margin)).toBe("0px");
     expect(requested.filter((path) => /\.(js|css)$/.test(path))).toHaveLength(2);
@@ -147,7 +189,7 @@ describe("the built page in Chromium", () => {
   });
 
   it("allows inline styles and data images but refuses connections to any other address", async () => {
-    const { page } = await openPage(false);
+    const { page } = await openPage();
     const outcome = await page.evaluate(async (elsewhere) => {
       const box = document.createElement("div");
       box.setAttribute("style", "width: 7px");
@@ -171,7 +213,7 @@ describe("the built page in Chromium", () => {
   });
 
   it("outside the program loads no binding module and opens links in a new tab", async () => {
-    const { page, problems, requested } = await openPage(false);
+    const { page, problems, requested } = await openPage();
     await page.keyboard.press("Escape");
     const [tab] = await Promise.all([page.waitForEvent("popup"), callPage(page, "openLink", `${origin}/about`)]);
     expect(tab.url()).toBe(`${origin}/about`);
@@ -185,14 +227,18 @@ describe("the built page in Chromium", () => {
   });
 
   it("inside the program loads each binding module once, on first use, and calls the shell through it", async () => {
-    const { page, problems, requested } = await openPage(true);
+    const { page, problems, requested } = await openPage({ bridge: {} });
     for (const binding of ["window", "opener", "autostart"]) {
       expect(bindingLoads(requested, binding)).toBe(0);
     }
+    // Start-up asks the language, relabels the tray and finds no credentials.
+    await page.waitForSelector(".header h1");
+    const startUp = await bridgeCalls(page);
+    expect(startUp.map((call) => call.command)).toEqual(["system_language", "label_tray", "has_credentials"]);
 
     await page.keyboard.press("Escape");
     await page.keyboard.press("Escape");
-    await page.waitForFunction(() => (window as unknown as { bridgeCalls: unknown[] }).bridgeCalls.length === 2);
+    await page.waitForFunction(() => (window as unknown as { bridgeCalls: unknown[] }).bridgeCalls.length === 5);
     await callPage(page, "openLink", "https://example.com/");
     await callPage(page, "openLink", "mailto:someone@example.com");
     expect(await callPage(page, "startsAtLogin")).toBe(true);
@@ -202,7 +248,7 @@ describe("the built page in Chromium", () => {
     for (const binding of ["window", "opener", "autostart"]) {
       expect(bindingLoads(requested, binding), binding).toBe(1);
     }
-    expect(await page.evaluate(() => (window as unknown as { bridgeCalls: unknown[] }).bridgeCalls)).toEqual([
+    expect((await bridgeCalls(page)).slice(startUp.length)).toEqual([
       { command: "window|hide", args: { label: "main" } },
       { command: "window|hide", args: { label: "main" } },
       { command: "opener|open_url", args: { url: "https://example.com/" } },
@@ -213,6 +259,194 @@ describe("the built page in Chromium", () => {
     ]);
     expect(problems).toEqual([]);
     expect(await violations(page)).toEqual([]);
+    await page.close();
+  });
+});
+
+const texts = (page: Page, selector: string) =>
+  page.$$eval(selector, (elements) => elements.map((element) => element.textContent ?? ""));
+
+const frontDoor = { id: "demo-lock", name: "Front Door", kind: "physical", type: "Smart Lock Pro" };
+const unlock = { command: "unlock", parameter: "default", commandType: "command" };
+
+describe("the page by itself in a plain browser", () => {
+  it("runs the demo: 24 sample devices by category, two scenes, the badge, no console error", async () => {
+    const { page, problems, requested } = await openPage();
+    await page.waitForFunction(() => document.querySelectorAll(".card .name").length === 24);
+    expect(await texts(page, ".badge")).toEqual(["Demo"]);
+    expect(await texts(page, ".scenes .chip")).toEqual(["Movie night", "Leaving home"]);
+    expect(await texts(page, "section h2")).toEqual([
+      "Scenes",
+      "Lights",
+      "Plugs",
+      "Switches",
+      "TV & audio",
+      "Climate",
+      "Curtains & blinds",
+      "Locks",
+      "Vacuums",
+      "Sensors",
+      "Other",
+    ]);
+    await page.click(".scenes .chip >> nth=0");
+    await page.waitForSelector(".toast.info");
+    expect(await texts(page, ".toast")).toEqual(["Ran “Movie night”"]);
+    expect(bindingLoads(requested, "window")).toBe(0);
+    expect(problems).toEqual([]);
+    expect(await violations(page)).toEqual([]);
+    await page.close();
+  });
+
+  it("keeps the header and the bottom bar in place while only the list scrolls", async () => {
+    const { page } = await openPage();
+    await page.waitForFunction(() => document.querySelectorAll(".card").length === 24);
+    const layout = await page.evaluate(() => {
+      const content = document.querySelector(".content")!;
+      const header = document.querySelector(".header")!;
+      const before = header.getBoundingClientRect().top;
+      content.scrollTop = 400;
+      return {
+        scrolls: content.scrollHeight > content.clientHeight,
+        scrolled: content.scrollTop,
+        headerMoved: header.getBoundingClientRect().top !== before,
+        pageScrolls: document.scrollingElement!.scrollHeight > window.innerHeight,
+      };
+    });
+    expect(layout).toEqual({ scrolls: true, scrolled: 400, headerMoved: false, pageScrolls: false });
+    await page.close();
+  });
+
+  it("closes a confirmation with Escape, and then Escape does nothing", async () => {
+    const { page, problems } = await openPage();
+    await page.waitForSelector(".card");
+    await callPage(page, "sendCommand", frontDoor, "demo-lock:unlock", unlock, { confirm: "Unlock Front Door?" });
+    expect(await texts(page, ".toast.confirm span")).toEqual(["Unlock Front Door?"]);
+    await page.keyboard.press("Escape");
+    await page.waitForSelector(".toast-placeholder", { state: "attached" });
+    await page.keyboard.press("Escape");
+    expect(await page.$(".header")).not.toBeNull();
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it.each([
+    ["light", "rgb(246, 246, 247)", "rgb(29, 29, 31)", "rgb(255, 255, 255)"],
+    ["dark", "rgb(28, 28, 30)", "rgb(245, 245, 247)", "rgb(44, 44, 46)"],
+  ] as const)("follows the system's %s scheme", async (colorScheme, background, text, card) => {
+    const { page } = await openPage({ colorScheme });
+    await page.waitForSelector(".card");
+    const colours = await page.evaluate(() => {
+      const root = getComputedStyle(document.documentElement);
+      return {
+        background: root.backgroundColor,
+        text: root.color,
+        card: getComputedStyle(document.querySelector(".card")!).backgroundColor,
+        accent: getComputedStyle(document.querySelector(".badge")!).backgroundColor,
+        font: root.fontSize,
+      };
+    });
+    expect(colours).toEqual({ background, text, card, accent: "rgb(10, 132, 255)", font: "13px" });
+    await page.close();
+  });
+});
+
+// A small account behind the stand-in shell's "api_request".
+const account: StandIn["api"] = {
+  "GET /devices": {
+    body: {
+      deviceList: [
+        { deviceId: "BULB1", deviceName: "Desk Lamp", deviceType: "Color Bulb", hubDeviceId: "HUB1", enableCloudService: true },
+        { deviceId: "METER1", deviceName: "Bedroom", deviceType: "Meter", hubDeviceId: "HUB1", enableCloudService: true },
+        { deviceId: "HUB1", deviceName: "Hub", deviceType: "Hub Mini", hubDeviceId: "", enableCloudService: false },
+      ],
+      infraredRemoteList: [{ deviceId: "IR1", deviceName: "TV", remoteType: "TV", hubDeviceId: "HUB1" }],
+    },
+  },
+  "GET /scenes": { body: [{ sceneId: "SCENE1", sceneName: "Good Morning" }] },
+  "GET /devices/BULB1/status": { body: { power: "on", brightness: 80 } },
+  "GET /devices/METER1/status": { body: { temperature: 21.5, humidity: 48, battery: 90 } },
+  "POST /devices/BULB1/commands": { body: {} },
+};
+
+describe("the page inside the program, with a stand-in shell", () => {
+  it("starts in the system's language, loads the account through the cloud backend and caches it", async () => {
+    const { page, problems } = await openPage({
+      bridge: { answers: { system_language: "es-ES", has_credentials: true }, api: account },
+    });
+    await page.waitForFunction(() => document.querySelectorAll(".card").length === 3);
+    await page.waitForFunction(
+      () => (window as unknown as { bridgeCalls: BridgeCall[] }).bridgeCalls.filter((call) =>
+        String(call.args?.path).endsWith("/status"),
+      ).length === 2,
+    );
+    expect(await page.getAttribute("html", "lang")).toBe("es");
+    expect(await texts(page, "section h2")).toEqual(["Escenas", "Luces", "TV y audio", "Sensores"]);
+    const calls = await bridgeCalls(page);
+    expect(calls.slice(0, 3)).toEqual([
+      { command: "system_language", args: {} },
+      { command: "label_tray", args: { quit: "Salir de Tovik", open: "Abrir Tovik" } },
+      { command: "has_credentials", args: {} },
+    ]);
+    expect(calls.slice(3).map(({ args }) => `${String(args?.method)} ${String(args?.path)}`)).toEqual([
+      "GET /devices",
+      "GET /scenes",
+      "GET /devices/BULB1/status",
+      "GET /devices/METER1/status",
+    ]);
+    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem("tovik.prefs.v1") ?? "{}"));
+    expect(stored.cache.devices.map((device: { id: string }) => device.id)).toEqual(["BULB1", "METER1", "HUB1", "IR1"]);
+    expect(stored.demo).toBe(false);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it("shows the cached list when the load fails, with the failure in the user's language", async () => {
+    const cache = {
+      devices: [{ id: "BULB1", name: "Desk Lamp", kind: "physical", type: "Color Bulb" }],
+      scenes: [],
+      at: 1,
+    };
+    const { page, problems } = await openPage({
+      stored: JSON.stringify({ cache }),
+      bridge: {
+        answers: { system_language: "ja_JP.UTF-8", has_credentials: true },
+        api: { "GET /devices": { error: { code: null, kind: "unauthorized", message: "Http 401" } } },
+      },
+    });
+    await page.waitForSelector(".toast.error");
+    expect(await texts(page, ".card .name")).toEqual(["Desk Lamp"]);
+    expect(await texts(page, ".toast.error")).toEqual([
+      "SwitchBotがトークンとクライアントシークレットを拒否しました。設定で確認してください(または本日の上限10,000回に達しました)。",
+    ]);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it("sends a confirmed command on Yes and closes a confirmation with Escape before hiding", async () => {
+    const { page } = await openPage({ bridge: { answers: { has_credentials: true }, api: account } });
+    await page.waitForSelector(".card");
+    const bulb = { id: "BULB1", name: "Desk Lamp", kind: "physical", type: "Color Bulb" };
+    const turnOff = { command: "turnOff", parameter: "default", commandType: "command" };
+    await callPage(page, "sendCommand", bulb, "BULB1:turnOff", turnOff, { confirm: "Turn off Desk Lamp?" });
+    await page.keyboard.press("Escape");
+    await page.waitForSelector(".toast-placeholder", { state: "attached" });
+    expect(await commandsCalled(page, "window|hide")).toBe(0);
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() =>
+      (window as unknown as { bridgeCalls: BridgeCall[] }).bridgeCalls.some((call) => call.command === "window|hide"),
+    );
+
+    await callPage(page, "sendCommand", bulb, "BULB1:turnOff", turnOff, { confirm: "Turn off Desk Lamp?" });
+    await page.click(".toast.confirm .btn.danger");
+    await page.waitForFunction(() =>
+      (window as unknown as { bridgeCalls: BridgeCall[] }).bridgeCalls.some((call) =>
+        String(call.args?.path).endsWith("/commands"),
+      ),
+    );
+    const sent = (await bridgeCalls(page)).filter((call) => String(call.args?.path).endsWith("/commands"));
+    expect(sent).toEqual([
+      { command: "api_request", args: { method: "POST", path: "/devices/BULB1/commands", body: turnOff } },
+    ]);
     await page.close();
   });
 });

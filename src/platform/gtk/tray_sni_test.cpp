@@ -101,7 +101,7 @@ TEST_F(SniTray, HostCallsBecomeReleasesAtAZeroSizeRectangle) {
   ASSERT_TRUE(watcher_->activate(1500, 1060));
   ASSERT_TRUE(watcher_->secondary_activate(-20, 7));
   ASSERT_TRUE(watcher_->context_menu(300, 400));
-  ASSERT_TRUE(iterate_until([&] { return events_.size() >= 3; }, 5s));
+  ASSERT_TRUE(iterate_until([&] { return events_.size() >= 3; }));
 
   struct Expected {
     MouseButton button;
@@ -128,7 +128,7 @@ TEST_F(SniTray, HostCallsBecomeReleasesAtAZeroSizeRectangle) {
 
   // ContextMenu is how a host without a menu of its own asks for ours.
   std::vector<testing::ShownMenuItem> shown;
-  EXPECT_TRUE(iterate_until([&] { return !(shown = testing::shown_menu_items()).empty(); }, 5s));
+  EXPECT_TRUE(iterate_until([&] { return !(shown = testing::shown_menu_items()).empty(); }));
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].label, "Quit Tovik");
 }
@@ -152,7 +152,7 @@ TEST_F(SniTray, MenuLabelFollowsTheItemAndAClickNamesIt) {
   auto menu = watcher_->menu();
   ASSERT_TRUE(menu && menu->size() == 1);
   ASSERT_TRUE(watcher_->click(menu->front().id));
-  ASSERT_TRUE(iterate_until([&] { return !choices_.empty(); }, 5s));
+  ASSERT_TRUE(iterate_until([&] { return !choices_.empty(); }));
   EXPECT_EQ(choices_, std::vector<std::string>{"quit"});
   EXPECT_TRUE(events_.empty());
 }

@@ -44,7 +44,7 @@ bool xdotool(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"xdotool"};
   argv.insert(argv.end(), args.begin(), args.end());
   ChildProcess tool(argv);
-  return tool.wait_exit(5s) == 0;
+  return tool.wait_exit() == 0;
 }
 
 std::string centre(int start, int length) { return std::to_string(start + length / 2); }
@@ -94,7 +94,7 @@ class XembedTray : public ::testing::Test {
     icon_ = icon.value();
     // trayer embeds the icon at the screen's bottom right corner, then may
     // size it once more.
-    ASSERT_TRUE(iterate_until([&] { return (area_ = embedded_icon()) && in_the_corner(*area_); }, 10s))
+    ASSERT_TRUE(iterate_until([&] { return (area_ = embedded_icon()) && in_the_corner(*area_); }))
         << "trayer did not embed the icon at the bottom right";
   }
 
@@ -116,12 +116,12 @@ class XembedTray : public ::testing::Test {
 TEST_F(XembedTray, LeftReleaseBringsTheIconRectangleAndAPressAloneNoRelease) {
   ASSERT_TRUE(xdotool({"mousemove", centre(area_->x, area_->width), centre(area_->y, area_->height)}));
   ASSERT_TRUE(xdotool({"mousedown", "1"}));
-  ASSERT_TRUE(iterate_until([&] { return seen(MouseButton::left, ButtonState::down); }, 5s));
+  ASSERT_TRUE(iterate_until([&] { return seen(MouseButton::left, ButtonState::down); }));
   handle_pending_events();
   EXPECT_FALSE(seen(MouseButton::left, ButtonState::up)) << "a press was passed on as a release";
 
   ASSERT_TRUE(xdotool({"mouseup", "1"}));
-  ASSERT_TRUE(iterate_until([&] { return seen(MouseButton::left, ButtonState::up); }, 5s));
+  ASSERT_TRUE(iterate_until([&] { return seen(MouseButton::left, ButtonState::up); }));
   const TrayEvent& release = events_.back();
   const std::optional<GdkRectangle>& area = areas_at_events_.back();
   ASSERT_TRUE(area);
@@ -139,7 +139,7 @@ TEST_F(XembedTray, RightReleaseOpensTheMenuWhoseItemIsChosenById) {
   ASSERT_TRUE(xdotool({"mousemove", centre(area_->x, area_->width), centre(area_->y, area_->height)}));
   ASSERT_TRUE(xdotool({"click", "3"}));
   std::vector<testing::ShownMenuItem> shown;
-  ASSERT_TRUE(iterate_until([&] { return !(shown = testing::shown_menu_items()).empty(); }, 5s));
+  ASSERT_TRUE(iterate_until([&] { return !(shown = testing::shown_menu_items()).empty(); }));
   EXPECT_TRUE(seen(MouseButton::right, ButtonState::up));
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].label, "Quit Tovik");
@@ -148,7 +148,8 @@ TEST_F(XembedTray, RightReleaseOpensTheMenuWhoseItemIsChosenById) {
   ASSERT_TRUE(xdotool({"mousemove", centre(item.x, item.width), centre(item.y, item.height)}));
   // GTK ignores the first release that comes within half a second of the
   // menu opening; the next one chooses.
-  for (int clicks = 0; clicks < 3 && choices_.empty(); ++clicks) {
+  const auto deadline = std::chrono::steady_clock::now() + testing::patience;
+  while (choices_.empty() && std::chrono::steady_clock::now() < deadline) {
     ASSERT_TRUE(xdotool({"click", "1"}));
     iterate_until([&] { return !choices_.empty(); }, 1s);
   }

@@ -1,0 +1,189 @@
+// @vitest-environment happy-dom
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { freshPage, texts, type Answer, type Page } from "../testing/fresh-page";
+
+// The stand-in shell: fixed answers by command, a small account behind
+// "api_request" that answers after 100 ms.
+function shell(answers: Record<string, unknown> = {}): Answer {
+  const all: Record<string, unknown> = {
+    system_language: "en-US",
+    has_credentials: true,
+    ...answers,
+  };
+  return async (command, args) => {
+    if (command === "api_request") {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      if (args?.path === "/devices") {
+        return { deviceList: [{ deviceId: "B1", deviceName: "Desk Lamp", deviceType: "Color Bulb" }] };
+      }
+      if (args?.path === "/scenes") return [];
+      return { power: "on" };
+    }
+    const answer = Object.hasOwn(all, command) ? all[command] : null;
+    if (answer instanceof Error) throw answer;
+    return answer;
+  };
+}
+
+let page: Page;
+
+async function startPage(options: Parameters<typeof freshPage>[0] = {}): Promise<void> {
+  page = await freshPage(options);
+  const { mainView } = await import("../views/main");
+  page.registerView("main", mainView);
+  await page.startApp();
+}
+
+const commands = () => page.calls.map((call) => call.command);
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.spyOn(document, "hasFocus").mockReturnValue(true);
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe("startApp", () => {
+  it("in a plain browser shows the demo, whatever is stored, and stores nothing yet", async () => {
+    vi.spyOn(console, "info").mockImplementation(() => undefined);
+    await startPage({ stored: '{"demo":false}' });
+    expect(page.backend().isDemo).toBe(true);
+    expect(page.state.screen).toBe("main");
+    expect(page.prefs.demo).toBe(true);
+    expect(localStorage.getItem(page.prefsKey)).toBe('{"demo":false}');
+    expect(document.querySelector(".badge")?.textContent).toBe("Demo");
+    await vi.advanceTimersByTimeAsync(250);
+    expect(texts(".name")).toContain("Desk Lamp");
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(page.calls).toEqual([]);
+  });
+
+  it("in the program asks the language, relabels the tray, checks the credentials, then loads", async () => {
+    await startPage({ answer: shell({ system_language: "ja_JP.UTF-8" }) });
+    expect(document.documentElement.lang).toBe("ja");
+    expect(page.calls.slice(0, 3)).toEqual([
+      { command: "system_language", args: {} },
+      { command: "label_tray", args: { quit: "Tovikを終了", open: "Tovikを開く" } },
+      { command: "has_credentials", args: {} },
+    ]);
+    expect(page.backend().isDemo).toBe(false);
+    await vi.advanceTimersByTimeAsync(200);
+    expect(page.calls.slice(3).map((call) => call.args?.path)).toEqual(["/devices", "/scenes", "/devices/B1/status"]);
+    expect(page.state.statuses.get("B1")).toEqual({ power: "on" });
+  });
+
+  it.each([
+    ["a language answer that is not text", { system_language: 42 }],
+    ["a failed language answer", { system_language: new Error("no") }],
+  ])("speaks the web view's language after %s", async (_, answers) => {
+    await startPage({ answer: shell(answers) });
+    expect(document.documentElement.lang).toBe("en");
+    expect(page.state.screen).toBe("main");
+  });
+
+  it("shows the cached list at once, then the loaded one", async () => {
+    const cache = { devices: [{ id: "OLD", name: "Old Lamp", kind: "physical", type: "Color Bulb" }], scenes: [], at: 1 };
+    await startPage({ answer: shell(), stored: JSON.stringify({ cache }) });
+    expect(texts(".name")).toEqual(["Old Lamp"]);
+    await vi.advanceTimersByTimeAsync(100);
+    expect(texts(".name")).toEqual(["Desk Lamp"]);
+  });
+
+  it.each([
+    ["no credentials", { has_credentials: false }],
+    ["a failed credentials check", { has_credentials: new Error("keyring") }],
+  ])("shows the setup screen after %s, without a message", async (_, answers) => {
+    await startPage({ answer: shell(answers) });
+    expect(page.state.screen).toBe("setup");
+    expect(texts(".toast")).toEqual([]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(commands()).not.toContain("api_request");
+  });
+
+  it("with the demo stored starts it without asking for credentials", async () => {
+    await startPage({ answer: shell(), stored: '{"demo":true}' });
+    expect(page.backend().isDemo).toBe(true);
+    expect(commands()).toEqual(["system_language", "label_tray"]);
+  });
+
+  it("still shows a screen and answers Escape when start-up throws", async () => {
+    vi.doMock("./language", () => ({
+      applyLanguage: () => {
+        throw new Error("broken");
+      },
+    }));
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    try {
+      await startPage({ answer: shell() });
+    } finally {
+      vi.doUnmock("./language");
+    }
+    expect(page.state.screen).toBe("setup");
+    expect(page.root.children).toHaveLength(2);
+    document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }));
+    await vi.waitFor(() => expect(commands()).toContain("window|hide"));
+  });
+});
+
+describe("the listeners", () => {
+  it("warm the connection every 45 s only in the program, off the demo, with the focus", async () => {
+    await startPage({ answer: shell({ has_credentials: false }) });
+    const warmUps = () => commands().filter((command) => command === "warm_up").length;
+    await vi.advanceTimersByTimeAsync(44_999);
+    expect(warmUps()).toBe(0);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(warmUps()).toBe(1);
+    vi.mocked(document.hasFocus).mockReturnValue(false);
+    await vi.advanceTimersByTimeAsync(45_000);
+    expect(warmUps()).toBe(1);
+    vi.mocked(document.hasFocus).mockReturnValue(true);
+    page.setBackend(new page.DemoBackend());
+    await vi.advanceTimersByTimeAsync(45_000);
+    expect(warmUps()).toBe(1);
+  });
+
+  it("Escape closes an open confirmation first, then hides the window", async () => {
+    await startPage({ answer: shell({ has_credentials: false }) });
+    page.askConfirmation("Unlock Front Door?", () => undefined);
+    document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(page.state.confirm).toBeUndefined();
+    expect(commands()).not.toContain("window|hide");
+    document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }));
+    await vi.waitFor(() => expect(page.calls.at(-1)).toEqual({ command: "window|hide", args: { label: "main" } }));
+  });
+
+  it.each([
+    ["its release", "pointerup"],
+    ["a cancelled press", "pointercancel"],
+    ["the window losing the focus", "blur"],
+  ])("hold renders back while a pointer is pressed, until %s", async (_, event) => {
+    await startPage({ answer: shell({ has_credentials: false }) });
+    const before = page.root.firstElementChild;
+    window.dispatchEvent(new Event("pointerdown"));
+    page.render();
+    page.render();
+    expect(page.root.firstElementChild).toBe(before);
+    window.dispatchEvent(new Event(event));
+    expect(page.root.firstElementChild).not.toBe(before);
+    const after = page.root.firstElementChild;
+    window.dispatchEvent(new Event("pointerup"));
+    expect(page.root.firstElementChild).toBe(after);
+  });
+
+  it("re-read stale statuses when the window gains the focus on the main screen", async () => {
+    await startPage({ answer: shell() });
+    await vi.advanceTimersByTimeAsync(200);
+    const reads = () => page.calls.filter((call) => String(call.args?.path).endsWith("/status")).length;
+    expect(reads()).toBe(1);
+    await vi.advanceTimersByTimeAsync(10_000);
+    window.dispatchEvent(new Event("focus"));
+    await vi.advanceTimersByTimeAsync(200);
+    expect(reads()).toBe(1);
+    await vi.advanceTimersByTimeAsync(11_000);
+    window.dispatchEvent(new Event("focus"));
+    expect(reads()).toBe(2);
+  });
+});

@@ -1,0 +1,82 @@
+// Start-up: the language, the backend and the first screen, then the
+// page-wide listeners and the connection warm-up timer.
+import { inApp } from "../bridge";
+import { hasCredentials, systemLanguage, warmUp } from "../backends/commands";
+import { DemoBackend } from "../backends/demo";
+import { loadList, refreshStatuses } from "../flows";
+import { prefs } from "../prefs";
+import { hideWindow } from "../shell";
+import { applyLanguage } from "./language";
+import { backend, pointerReleased, render, setBackend, setSystemLanguageTag, state } from "./state";
+
+const warmUpEveryMs = 45000;
+
+/** Runs once, when the page's script has loaded. */
+export async function startApp(): Promise<void> {
+  try {
+    await chooseLanguageAndScreen();
+  } catch (error) {
+    // Nothing above is expected to throw; if it does, the page still shows a
+    // screen from which the user can go on.
+    console.error(error);
+    if (state.screen === "loading") state.screen = "setup";
+  }
+  // Listeners first: nothing that goes wrong while rendering may leave Escape dead.
+  addListeners();
+  render();
+  if (state.screen === "main") void loadList();
+}
+
+async function chooseLanguageAndScreen(): Promise<void> {
+  if (inApp) {
+    setSystemLanguageTag(await systemLanguage());
+  } else {
+    // A plain browser always shows the demo; this reaches storage with the next save.
+    prefs.demo = true;
+  }
+  applyLanguage();
+  if (prefs.demo) {
+    setBackend(new DemoBackend());
+    state.screen = "main";
+  } else if (await hasCredentials()) {
+    state.screen = "main";
+    if (prefs.cache !== undefined) state.list = { devices: prefs.cache.devices, scenes: prefs.cache.scenes };
+  } else {
+    state.screen = "setup";
+  }
+}
+
+function addListeners(): void {
+  // The native side focuses the window each time it shows it.
+  window.addEventListener("focus", () => {
+    if (state.screen === "main") void refreshStatuses(false);
+  });
+  setInterval(() => {
+    if (inApp && !backend().isDemo && document.hasFocus()) void warmUp();
+  }, warmUpEveryMs);
+  document.addEventListener("keydown", (event) => {
+    if (event.key !== "Escape") return;
+    if (state.confirm !== undefined) {
+      state.confirm = undefined;
+      render();
+    } else {
+      void hideWindow();
+    }
+  });
+  // Captured, so that no control can keep a press from being noted.
+  window.addEventListener(
+    "pointerdown",
+    () => {
+      state.pointerDown = true;
+    },
+    true,
+  );
+  window.addEventListener("pointerup", pointerReleased, true);
+  // A press whose release the page never sees (cancelled by the system, the
+  // popup hidden or left mid-press) must not hold rendering back.
+  window.addEventListener("pointercancel", pointerReleased, true);
+  window.addEventListener("blur", pointerReleased);
+  document.addEventListener("visibilitychange", () => {
+    if (document.hidden) pointerReleased();
+  });
+}
