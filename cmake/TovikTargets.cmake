@@ -15,18 +15,24 @@ function(tovik_target_defaults target)
   target_link_options(${target} PRIVATE ${TOVIK_SANITIZER_FLAGS})
 endfunction()
 
-# tovik_add_test(NAME name SOURCES a.cpp... LIBS lib... [LABELS label...] [ENVIRONMENT VAR=value...])
+# tovik_add_test(NAME name SOURCES a.cpp... LIBS lib... [LABELS label...] [ENVIRONMENT VAR=value...]
+#                [PROCESSORS n])
 # One GoogleTest executable; its cases are registered with ctest one by one,
 # so each runs in a process of its own. A case that needs a display, a
 # session bus or a keyring makes its own (desktop-fixture/test_desktop.h):
-# cases share nothing, and any number may run at once.
+# cases share nothing, and any number may run at once. PROCESSORS is how
+# many of ctest's job slots one case takes, for cases that start several busy
+# processes at once (the whole program: its UI, web and network processes).
 function(tovik_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT;PROCESSORS" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT TOVIK_TESTS)
     return()
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
+  endif()
+  if(NOT T_PROCESSORS)
+    set(T_PROCESSORS 1)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   tovik_target_defaults(${T_NAME})
@@ -46,7 +52,7 @@ function(tovik_add_test)
   file(WRITE "${properties_file}"
     "if(${T_NAME}_TESTS)\n"
     "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS [==[${labels}]==] TIMEOUT ${T_TIMEOUT}\n"
-    "    ENVIRONMENT [==[${T_ENVIRONMENT}]==])\n"
+    "    ENVIRONMENT [==[${T_ENVIRONMENT}]==] PROCESSORS ${T_PROCESSORS})\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
 endfunction()

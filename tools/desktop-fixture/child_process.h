@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 // How long a test waits for a state unless it says otherwise. A wait ends as
 // soon as the state holds, so the bound is set for a machine so busy that a
 // process waits seconds for its turn, well short of ctest's time limits.
-inline constexpr std::chrono::milliseconds patience = 30s;
+inline constexpr std::chrono::milliseconds patience = 60s;
 
 class ChildProcess {
  public:
