@@ -48,6 +48,15 @@ GVariant* call(const char* object, const char* interface, const char* method, GV
   return reply;
 }
 
+// xprop's line for a property of the root window ("not found" when it is not
+// set); nullopt when the display turns xprop away.
+std::optional<std::string> root_window_property(const char* name) {
+  ChildProcess look({"xprop", "-root", name});
+  std::optional<std::string> line = look.read_line(start_limit);
+  if (look.wait_exit(start_limit) != 0) return std::nullopt;
+  return line;
+}
+
 // The object path the keyring's default alias leads to; empty while none.
 std::string default_collection() {
   GVariant* reply = call(secrets_root, "org.freedesktop.Secret.Service", "ReadAlias",
@@ -182,13 +191,20 @@ void TestDesktop::start_display() {
   display_ = std::make_unique<ChildProcess>(std::vector<std::string>{
       "Xvfb", "-displayfd", "1", "-screen", "0",
       std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24", "-nolisten", "tcp"});
-  // Xvfb writes the number it took once it accepts connections.
+  // Xvfb writes the number it took once it listens. A client may still be
+  // turned away for a moment while other servers start and stop beside it
+  // (seen under load, about once in thirty starts): the display is ready
+  // once a client gets through.
   std::optional<std::string> number = display_->read_line(start_limit);
   if (!number || number->empty()) {
     failure_ = "Xvfb did not start";
     return;
   }
   g_setenv("DISPLAY", (":" + *number).c_str(), TRUE);
+  if (!iterate_until([] { return root_window_property("_NET_SUPPORTING_WM_CHECK").has_value(); },
+                     start_limit)) {
+    failure_ = "Xvfb took display :" + *number + " but turns clients away";
+  }
 }
 
 void TestDesktop::start_window_manager() {
@@ -200,8 +216,7 @@ void TestDesktop::start_window_manager() {
   bool managing = iterate_until(
       [&] {
         if (window_manager_->wait_exit(0ms)) return true;
-        ChildProcess look({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
-        seen = look.read_line(start_limit).value_or("(nothing)");
+        seen = root_window_property("_NET_SUPPORTING_WM_CHECK").value_or("(no answer)");
         return seen.find("window id") != std::string::npos;
       },
       start_limit);
