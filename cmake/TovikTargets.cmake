@@ -16,15 +16,17 @@ function(tovik_target_defaults target)
 endfunction()
 
 # tovik_add_test(NAME name SOURCES a.cpp... LIBS lib... [LABELS label...] [ENVIRONMENT VAR=value...]
-#                [PROCESSORS n])
+#                [PROCESSORS n] [RESOURCE_LOCK name...])
 # One GoogleTest executable; its cases are registered with ctest one by one,
 # so each runs in a process of its own. A case that needs a display, a
 # session bus or a keyring makes its own (desktop-fixture/test_desktop.h):
 # cases share nothing, and any number may run at once. PROCESSORS is how
 # many of ctest's job slots one case takes, for cases that start several busy
 # processes at once (the whole program: its UI, web and network processes).
+# RESOURCE_LOCK serves the Windows test programs, which run whole under Wine
+# and share one Wine prefix (its Credential Manager) with each other.
 function(tovik_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT;PROCESSORS" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT;PROCESSORS" "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   if(NOT TOVIK_TESTS)
     return()
   endif()
@@ -36,11 +38,23 @@ function(tovik_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   tovik_target_defaults(${T_NAME})
-  if(WIN32)
+  if(CMAKE_CROSSCOMPILING)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  else()
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tovik_test_main)
+    # One Wine process per test program: starting Wine for every case would
+    # cost more than the cases themselves. ctest runs it through the
+    # toolchain's emulator.
+    set(command ${T_NAME})
+    if(tovik_substitute_cloud IN_LIST T_LIBS)
+      # A Windows program cannot start the substitute cloud under Wine.
+      set(command ${PROJECT_SOURCE_DIR}/tools/substitute-cloud/with-substitute-cloud.sh
+        ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${T_NAME}>)
+    endif()
+    add_test(NAME ${T_NAME} COMMAND ${command})
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "native;windows;${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "${T_ENVIRONMENT}" RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+    return()
   endif()
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tovik_test_main)
   # The discovery step flattens lists and drops empty values of PROPERTIES,
   # so the properties are set by a file of our own that ctest reads after the
   # discovered list.

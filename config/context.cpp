@@ -1,6 +1,7 @@
 #include "config/context.h"
 
 #include "config/built_in_config.h"
+#include "config/window_icon.h"
 #include "platform/fatal.h"
 #include "platform/run_with_stack.h"
 
@@ -8,7 +9,6 @@ namespace tovik {
 
 namespace {
 
-constexpr std::uint32_t window_icon_size = 32;
 constexpr std::size_t context_stack_bytes = std::size_t{8} * 1024 * 1024;
 
 }  // namespace
@@ -19,7 +19,7 @@ Context generated_context(std::span<const EmbeddedAsset> assets) {
       .window = built_in_window,
       .csp = built_in_csp,
       .assets = assets,
-      .default_window_icon = WindowIcon{app_icon_32_rgba(), window_icon_size, window_icon_size},
+      .default_window_icon = default_window_icon(),
       .permissions = &permission_set(),
   };
 }

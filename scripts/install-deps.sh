@@ -16,6 +16,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-x11 gnome-keyring libsecret-tools
   xvfb xauth openbox trayer xdotool x11-utils chromium fonts-noto-cjk
+  # the Windows build (mingw-w64) and its tests (Wine); dpkg-dev unpacks
+  # Debian's brotli source for it
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev
 )
 
 missing=()
@@ -27,6 +30,29 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The Windows build compiles Brotli's decoder from Debian's own source
+# package, fetched with apt through a source list of its own (the system's
+# lists are left as they are) and unpacked once into a fixed folder.
+brotli_source=/usr/local/src/tovik-deps/brotli
+if [ ! -f "$brotli_source/c/dec/decode.c" ]; then
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  mkdir -p "$work/lists/partial" "$work/cache/archives/partial"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
+    >"$work/sources.list"
+  apt_source=(-o "Dir::Etc::SourceList=$work/sources.list" -o Dir::Etc::SourceParts=/nonexistent
+    -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work/cache" -o APT::Sandbox::User=root)
+  apt-get "${apt_source[@]}" update -qq
+  (cd "$work" && apt-get "${apt_source[@]}" source -qq brotli >/dev/null)
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo mkdir -p "$(dirname "$brotli_source")"
+  $sudo rm -rf "$brotli_source"
+  $sudo cp -r "$work"/brotli-*/ "$brotli_source"
+  rm -rf "$work"
+  trap - EXIT
 fi
 
 # The machine image carries Node.js 20 and npm; Debian's own nodejs is older.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, then builds and runs every test
-# (native, page, end to end) in the normal build, then the native tests again
-# under AddressSanitizer + UndefinedBehaviorSanitizer and the concurrency
-# tests under ThreadSanitizer, then short fuzzing runs.
+# (native, page, end to end) in the normal build, then the Windows build and
+# its tests under Wine, then the native tests again under AddressSanitizer +
+# UndefinedBehaviorSanitizer and the concurrency tests under
+# ThreadSanitizer, then short fuzzing runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -25,6 +26,11 @@ echo "== normal build"
 build default
 scripts/tidy.sh build/default
 run_ctest build/default
+
+echo "== Windows: cross-compiled with mingw-w64, tests under Wine"
+build windows
+scripts/tidy.sh build/windows build/default
+scripts/with-wine.sh ctest --test-dir build/windows --output-on-failure --no-tests=error -j "$jobs"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 build asan

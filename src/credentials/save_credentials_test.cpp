@@ -6,13 +6,13 @@
 #include "credentials/credential_entry.h"
 #include "credentials/stored_credentials.h"
 #include "credentials/stored_text.h"
-#include "desktop-fixture/desktop_environment.h"
+#include "desktop-fixture/test_keyring.h"
 #include "switchbot/test_cloud.h"
 
 namespace tovik {
 namespace {
 
-testing::DesktopEnvironment& test_desktop = testing::use_test_desktop({.display = false, .keyring = true});
+const bool keyring_of_its_own = testing::use_test_keyring();
 
 std::unique_ptr<CredentialEntry> real_entry() {
   return std::get<std::unique_ptr<CredentialEntry>>(

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "credentials/stored_credentials.h"
-#include "desktop-fixture/desktop_environment.h"
+#include "desktop-fixture/test_keyring.h"
 #include "switchbot/test_cloud.h"
 
 namespace tovik {
 namespace {
 
-testing::DesktopEnvironment& test_desktop = testing::use_test_desktop({.display = false, .keyring = true});
+const bool keyring_of_its_own = testing::use_test_keyring();
 
 TEST(StoredCredentialsConcurrencyTest, LoadsSavesAndClearsFromManyThreadsSeeWholePairsOnly) {
   const Credentials pair{test_cloud().token(), test_cloud().secret()};

@@ -12,12 +12,12 @@
 #include <thread>
 
 #include "credentials/credential_entry.h"
-#include "desktop-fixture/desktop_environment.h"
+#include "desktop-fixture/test_keyring.h"
 
 namespace tovik {
 namespace {
 
-testing::DesktopEnvironment& test_desktop = testing::use_test_desktop({.display = false, .keyring = true});
+const bool keyring_of_its_own = testing::use_test_keyring();
 
 // The program's own keyring item, written and read past the module.
 std::unique_ptr<CredentialEntry> real_entry() {

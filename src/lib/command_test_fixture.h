@@ -10,14 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "desktop-fixture/desktop_environment.h"
+#include "desktop-fixture/test_keyring.h"
 #include "lib/dispatch_command.h"
 #include "lib/test_doubles.h"
 #include "switchbot/test_cloud.h"
 
 namespace tovik::testing {
 
-inline DesktopEnvironment& commands_desktop = use_test_desktop({.display = false, .keyring = true});
+inline const bool keyring_of_its_own = use_test_keyring();
 
 class CommandsTest : public ::testing::Test {
  protected:

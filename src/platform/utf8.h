@@ -1,6 +1,7 @@
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-// One decoder serves the keyring's UTF-16 limit, the credential trimming and
-// the repair of answers read from the network.
+// One decoder serves the keyring's UTF-16 limit, the credential trimming,
+// the repair of answers read from the network and the conversions to and
+// from the UTF-16 of the Windows calls.
 #pragma once
 
 #include <cstddef>
@@ -32,5 +33,11 @@ std::string to_valid_utf8(std::string_view bytes);
 
 // Whether to_valid_utf8 would change nothing.
 bool is_valid_utf8(std::string_view bytes);
+
+// UTF-16 to UTF-8, or nothing when the text holds an unpaired surrogate.
+std::optional<std::string> utf16_to_utf8(std::u16string_view text);
+
+// UTF-8 to UTF-16, or nothing when the text is not UTF-8.
+std::optional<std::u16string> utf8_to_utf16(std::string_view text);
 
 }  // namespace tovik

@@ -67,5 +67,24 @@ TEST(ToValidUtf8, ReplacesEachInvalidSequenceOnce) {
   }
 }
 
+TEST(Utf16, ConvertsBothWaysAndRefusesWhatHasNoCounterpart) {
+  using namespace std::string_literals;
+  const std::pair<std::u16string, std::string> same[] = {
+      {u""s, ""s},
+      {u"en-US"s, "en-US"s},
+      {u"caf\u00e9 \u65e5"s, "caf\xC3\xA9 \xE6\x97\xA5"s},
+      {u"\U0001F600"s, "\xF0\x9F\x98\x80"s},  // a surrogate pair
+      {u"a\0b"s, "a\0b"s},
+  };
+  for (const auto& [utf16, utf8] : same) {
+    EXPECT_EQ(utf16_to_utf8(utf16), utf8);
+    EXPECT_EQ(utf8_to_utf16(utf8), utf16);
+  }
+  for (const std::u16string& unpaired : {u"\xD800"s, u"x\xDC00y"s, u"\xD800\xD800"s}) {
+    EXPECT_FALSE(utf16_to_utf8(unpaired).has_value());
+  }
+  EXPECT_FALSE(utf8_to_utf16("a\xFF").has_value());
+}
+
 }  // namespace
 }  // namespace tovik

@@ -61,4 +61,8 @@ class HttpClient {
 // Builds the platform's client. Its destructor fails what is still in flight.
 Result<std::unique_ptr<HttpClient>> make_http_client(HttpClientSettings settings);
 
+// For every backend's send: the failure of a request with a header value
+// that is never sent (a byte outside 32..126 other than tab), or nothing.
+std::optional<HttpFailure> refused_header_value(const HttpRequest& request);
+
 }  // namespace tovik

@@ -1,7 +1,7 @@
 // Concurrent use of the shared client; also run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
-#include <barrier>
+#include <future>
 #include <thread>
 
 #include "switchbot/cloud_client.h"
@@ -17,21 +17,25 @@ using nlohmann::json;
 TEST(SharedClient, ConcurrentFirstUsesCreateOneClient) {
   SubstituteCloud& cloud = test_cloud();
   cloud.reset();
-  std::barrier start(2);
+  // Not std::barrier: GCC 12's, on systems without futexes (mingw), can
+  // miss its last arrival and wait for ever.
+  std::promise<void> go;
+  std::shared_future<void> start = go.get_future().share();
   HttpClient* seen[2] = {};
   std::optional<Result<json>> answers[2];
   std::thread users[2];
   for (int i = 0; i < 2; ++i) {
     users[i] = std::thread([&, i] {
-      start.arrive_and_wait();
+      start.wait();
       std::future<Result<json>> answer = signed_request(api("GET", "/devices"));
       seen[i] = &cloud_client();
       answers[i] = await(std::move(answer));
     });
   }
+  go.set_value();
   for (auto& user : users) user.join();
   EXPECT_EQ(seen[0], seen[1]);
-  for (auto& answer : answers) EXPECT_TRUE(answer->ok());
+  for (auto& answer : answers) EXPECT_TRUE(answer->ok()) << answer->error().message;
 }
 
 TEST(SharedClient, ManyRequestsInFlightAtOnce) {
@@ -53,7 +57,11 @@ TEST(SharedClient, ManyRequestsInFlightAtOnce) {
   for (auto& sender : senders) sender.join();
   int ok = 0;
   for (auto& list : futures) {
-    for (auto& future : list) ok += await(std::move(future)).ok() ? 1 : 0;
+    for (auto& future : list) {
+      Result<json> answer = await(std::move(future));
+      ok += answer.ok() ? 1 : 0;
+      if (!answer.ok()) ADD_FAILURE() << answer.error().message;
+    }
   }
   EXPECT_EQ(ok, threads * per_thread);
   EXPECT_EQ(cloud.requests().size(), static_cast<std::size_t>(threads * per_thread));

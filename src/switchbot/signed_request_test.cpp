@@ -268,6 +268,10 @@ TEST_F(ShortLimits, NoServerIsANetworkError) {
 }
 
 TEST_F(ShortLimits, ServerCertificateIsChecked) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows checks against its root store, where the test trusts the authority "
+                  "(see the WinHTTP client's own test)";
+#endif
   use_client("");  // the system's public authorities, which never signed the substitute's certificate
   Result<json> got = send(cloud().base_url());
   ASSERT_FALSE(got.ok());
@@ -280,11 +284,19 @@ class ScopedVariable {
  public:
   ScopedVariable(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
+    set(name, value);
   }
-  ~ScopedVariable() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+  ~ScopedVariable() { set(name_, old_ ? old_->c_str() : nullptr); }
 
  private:
+  static void set(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value : "");  // an empty value removes the variable
+#else
+    value ? setenv(name, value, 1) : unsetenv(name);
+#endif
+  }
+
   const char* name_;
   std::optional<std::string> old_;
 };
@@ -301,13 +313,17 @@ TEST_F(ShortLimits, ProxyComesFromTheEnvironment) {
   }
   EXPECT_TRUE(cloud().requests().empty());
 
+  // Removed first: Windows' variable names ignore letter case.
+  ScopedVariable no_proxy_lower("no_proxy", nullptr);
   ScopedVariable proxy("HTTPS_PROXY", dead_proxy);
   ScopedVariable no_proxy("NO_PROXY", "127.0.0.1");
-  ScopedVariable no_proxy_lower("no_proxy", nullptr);
   EXPECT_TRUE(send(cloud().base_url()).ok()) << "NO_PROXY exempts the host";
 }
 
 TEST_F(ShortLimits, IdleConnectionIsClosedAfterItsLifetime) {
+#ifdef _WIN32
+  GTEST_SKIP() << "WinHTTP closes idle connections after a time of its own, which no option sets";
+#endif
   ASSERT_TRUE(send(cloud().base_url()).ok());
   ASSERT_TRUE(send(cloud().base_url()).ok());
   EXPECT_EQ(cloud().tls_connections(), 1);

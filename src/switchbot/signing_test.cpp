@@ -1,7 +1,6 @@
 #include "switchbot/signing.h"
 
 #include <gtest/gtest.h>
-#include <openssl/sha.h>
 
 #include <regex>
 
@@ -17,18 +16,18 @@ TEST(Signing, HmacMatchesRfc4231) {
       "YOQxWR7gtn8Niiaqy/W3f44LxiE3KMUUBUYEDw7jf1Q=");
 }
 
-std::string sha256(const std::string& text) {
-  std::string digest(SHA256_DIGEST_LENGTH, '\0');
-  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-         reinterpret_cast<unsigned char*>(digest.data()));
-  return digest;
+TEST(Signing, KeysAbove64BytesAreHashedAndOthersUsedDirectly) {
+  // SHA-256 of the 65-byte key, as a key of its own.
+  const std::string key65_digest =
+      "\xf3\x9c\xdc\x25\x84\x75\x8c\x99\xcf\x81\xc1\xf4\x1d\x25\x72\xf5"
+      "\x4e\x17\x06\x6a\xff\xfc\x9d\x18\x7a\xea\xfe\x5f\x7c\xbe\x21\x22";
+  EXPECT_EQ(hmac_sha256_base64(std::string(65, 'k'), "x"), "dQkso+4rMHRwwidpe0Kz5lN2qjuumPtaH3t1NtqpWIo=");
+  EXPECT_EQ(hmac_sha256_base64(key65_digest, "x"), "dQkso+4rMHRwwidpe0Kz5lN2qjuumPtaH3t1NtqpWIo=");
+  EXPECT_EQ(hmac_sha256_base64(std::string(64, 'k'), "x"), "+RxMQDYl+waRDvk5mSZbvS1iuursb/NkVUmMwST+PmY=");
 }
 
-TEST(Signing, KeysAbove64BytesAreHashedAndOthersUsedDirectly) {
-  const std::string key65(65, 'k');
-  const std::string key64(64, 'k');
-  EXPECT_EQ(hmac_sha256_base64(key65, "x"), hmac_sha256_base64(sha256(key65), "x"));
-  EXPECT_NE(hmac_sha256_base64(key64, "x"), hmac_sha256_base64(sha256(key64), "x"));
+TEST(Signing, EmptyKeyAndTextAreSigned) {
+  EXPECT_EQ(hmac_sha256_base64("", ""), "thNnmggU2ex3L5XXeMNfxf8Wl8STcVZTxscSFEKSxa0=");
 }
 
 TEST(Signing, SignatureCoversTokenTimeAndNonceInOrder) {

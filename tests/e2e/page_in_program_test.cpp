@@ -2,14 +2,19 @@
 // SwitchBot pair stored in the test desktop's keyring: at start-up the page
 // finds the pair, loads the device and scene lists, caches them and reads
 // every status it can show; with the cloud refusing, it shows the cached
-// list and words the failure in the user's language.
+// list and words the failure in the user's language; its device cards show
+// the devices and send their commands.
 //
 // The program runs on a desktop of the test's own, where the keyring is, and
 // without a tray host: the page starts while the popup is hidden.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -78,18 +83,20 @@ TEST_F(PageInProgram, LoadsTheListAndReadsEachStatusOnce) {
   EXPECT_TRUE(paths("POST").empty());
 }
 
-// The real page files with a watcher added that reports what is on show.
+// The real page files with a test script added: a watcher that reports what
+// is on show, or a driver that uses the page.
 class PageFolder {
  public:
-  PageFolder() : dir_(fs::temp_directory_path() / ("tovik-page-" + std::to_string(::getpid()))) {
+  explicit PageFolder(const fs::path& script)
+      : dir_(fs::temp_directory_path() / ("tovik-page-" + std::to_string(::getpid()))) {
     fs::remove_all(dir_);
     fs::copy(TOVIK_PAGE_DIST, dir_, fs::copy_options::recursive);
-    fs::copy_file(TOVIK_PAGE_WATCH_SCRIPT, dir_ / "watch.js");
+    fs::copy_file(script, dir_ / "test.js");
     std::ifstream in(dir_ / "index.html");
     std::stringstream page;
     page << in.rdbuf();
     std::string html = page.str();
-    html.insert(html.find("</head>"), R"(<script type="module" src="/watch.js"></script>)");
+    html.insert(html.find("</head>"), R"(<script type="module" src="/test.js"></script>)");
     std::ofstream(dir_ / "index.html", std::ios::trunc) << html;
   }
   ~PageFolder() {
@@ -116,7 +123,7 @@ bool wait_report(ChildProcess& program, const std::string& kind, const std::stri
 }
 
 TEST_F(PageInProgram, ShowsTheCachedListAndTheFailureInTheUsersLanguage) {
-  PageFolder folder;
+  PageFolder folder(TOVIK_PAGE_WATCH_SCRIPT);
   std::vector<std::string> env = program_environment(home_, cloud_);
   env.insert(env.end(), {"TOVIK_PROBE_PAGE_DIR=" + folder.path(), "LANGUAGE=es_ES"});
   // Visible devices by category: lights, TV and audio, climate, curtains,
@@ -144,6 +151,40 @@ TEST_F(PageInProgram, ShowsTheCachedListAndTheFailureInTheUsersLanguage) {
       << ::testing::PrintToString(seen);
   EXPECT_NE(std::find(seen.begin(), seen.end(), "report names " + names), seen.end())
       << "the cached list was not on show";
+}
+
+// The device cards inside the program: what they show of the substitute
+// cloud's devices, and the commands that reach it when they are used.
+TEST_F(PageInProgram, TheCardsShowTheDevicesAndSendTheirCommands) {
+  PageFolder folder(TOVIK_PAGE_DRIVE_SCRIPT);
+  std::vector<std::string> env = program_environment(home_, cloud_);
+  env.push_back("TOVIK_PROBE_PAGE_DIR=" + folder.path());
+  ChildProcess probe({TOVIK_PROBE}, env);
+  std::vector<std::string> seen;
+  ASSERT_TRUE(wait_report(probe, "step", "done", seen)) << ::testing::PrintToString(seen);
+
+  const std::vector<std::string> shown(seen.begin(), seen.begin() + 4);
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{
+                "report sub Bedroom Meter: 21.5°C · 48%", "report sub Front Door: Locked",
+                "report sub Soundbar: Speaker · infrared", "report sub Living Room TV: TV · infrared"}));
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "report confirm Unlock Front Door?"), seen.end());
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "report toast ✓ Sent to Bedroom Aircon"), seen.end());
+
+  std::vector<std::pair<std::string, nlohmann::json>> sent;
+  for (const ReceivedRequest& request : cloud_.requests()) {
+    if (request.method == "POST") sent.emplace_back(request.path, nlohmann::json::parse(request.body));
+  }
+  auto command = [](const char* name, const char* parameter) {
+    return nlohmann::json{{"command", name}, {"parameter", parameter}, {"commandType", "command"}};
+  };
+  const std::vector<std::pair<std::string, nlohmann::json>> expected = {
+      {"/v1.1/devices/C0FFEE000001/commands", command("turnOn", "default")},
+      {"/v1.1/devices/C0FFEE000001/commands", command("setBrightness", "35")},
+      {"/v1.1/devices/C0FFEE000003/commands", command("unlock", "default")},
+      {"/v1.1/devices/01-202401010000-00000002/commands", command("setAll", "24,2,1,on")},
+  };
+  EXPECT_EQ(sent, expected);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // SubstituteCloud: a test fixture that runs the project's substitute
 // SwitchBot cloud (server.mjs, Node.js) as a child process on 127.0.0.1.
+// Windows test programs, which run under Wine and cannot start Linux
+// programs, find the server that with-substitute-cloud.sh started for them
+// instead, and trust its test authority in their Wine prefix.
 //
 // Usage: construct one (it starts the server and waits for its address;
 // throws std::runtime_error if it cannot), point the client at it with
@@ -12,8 +15,6 @@
 // show what arrived. The destructor stops the server; the server also exits
 // by itself when this process dies. Test-only; never linked into the product.
 #pragma once
-
-#include <sys/types.h>
 
 #include <optional>
 #include <string>
@@ -55,8 +56,9 @@ class SubstituteCloud {
 
   const std::string& base_url() const { return base_url_; }  // "https://127.0.0.1:PORT/v1.1"
   const std::string& host_url() const { return host_url_; }  // "https://127.0.0.1:PORT/"
-  const std::string& ca_file() const { return ca_file_; }    // PEM of the test authority
-  const std::string& token() const { return token_; }        // accepted until set_credentials
+  // PEM of the test authority; empty on Windows, where the system trusts it.
+  const std::string& ca_file() const { return ca_file_; }
+  const std::string& token() const { return token_; }  // accepted until set_credentials
   const std::string& secret() const { return secret_; }
 
   void reset();
@@ -74,11 +76,12 @@ class SubstituteCloud {
  private:
   nlohmann::json control(const char* method, const char* route, const nlohmann::json& body = nullptr);
   nlohmann::json state();
+  void take_greeting(const std::string& line);  // the server's first line
   void stop();
 
-  pid_t pid_ = -1;
-  int stdin_fd_ = -1;
-  std::string control_url_;
+  int pid_ = -1;       // the server's process, where it is this process's child
+  int stdin_fd_ = -1;  // its standard input, whose end stops it
+  int control_port_ = 0;
   std::string base_url_;
   std::string host_url_;
   std::string ca_file_;

@@ -1,181 +1,22 @@
-// The built page in a real Chromium, served from the build output on
-// 127.0.0.1 the way the program serves it: exact paths, the page for any other
-// path, a content type per kind of file and the program's security policy.
-import { readFileSync, statSync } from "node:fs";
-import { createServer, type Server } from "node:http";
-import type { AddressInfo } from "node:net";
-import { extname, join } from "node:path";
-import { chromium, type Browser, type Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+// The built page in a real Chromium: its files under the program's policy,
+// the demo by itself in a plain browser, and the page inside the program with
+// a stand-in shell.
+import { describe, expect, it } from "vitest";
+import {
+  bindingLoads,
+  bridgeCalls,
+  callPage,
+  commandsCalled,
+  openPage,
+  servePageInChromium,
+  served,
+  texts,
+  violations,
+  type BridgeCall,
+  type StandIn,
+} from "./browser";
 
-const contentTypes: Record<string, string> = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript; charset=utf-8",
-  ".css": "text/css; charset=utf-8",
-};
-
-const config = JSON.parse(readFileSync(new URL("../../config/config.json", import.meta.url), "utf8")) as {
-  content_security_policy: string[];
-};
-const policy = config.content_security_policy.join("; ");
-
-function serveDist(dist: string): Promise<Server> {
-  const server = createServer((request, response) => {
-    const path = new URL(request.url ?? "/", "http://127.0.0.1").pathname;
-    let file = join(dist, path);
-    if (path.includes("..") || !statSync(file, { throwIfNoEntry: false })?.isFile()) {
-      file = join(dist, "index.html");
-    }
-    response.writeHead(200, {
-      "Content-Type": contentTypes[extname(file)] ?? "application/octet-stream",
-      "Content-Security-Policy": policy,
-    });
-    response.end(readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
-
-let server: Server;
-let origin: string;
-let browser: Browser;
-
-beforeAll(async () => {
-  const dist = process.env.TOVIK_WEB_DIST;
-  if (!dist) {
-    throw new Error("TOVIK_WEB_DIST must name the page's build output");
-  }
-  server = await serveDist(dist);
-  origin = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-quic",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-    ],
-  });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  if (server) await new Promise((resolve) => server.close(resolve));
-});
-
-interface Watched {
-  page: Page;
-  problems: string[];
-  requested: string[];
-}
-
-// What the stand-in shell answers: fixed values by command, and SwitchBot
-// request bodies or failures by "METHOD /path". A request it has no route for
-// fails as SwitchBot does for an unknown device.
-interface StandIn {
-  answers?: Record<string, unknown>;
-  api?: Record<string, { body?: unknown; error?: unknown }>;
-}
-
-interface PageOptions {
-  /** Inside the program: a stand-in shell in place of the real one. */
-  bridge?: StandIn;
-  colorScheme?: "light" | "dark";
-  /** The preferences text stored before the page loads. */
-  stored?: string;
-}
-
-// A new page in a context of its own (its own storage), the popup's size,
-// whose console errors, uncaught errors and policy violations are collected as
-// problems, and whose requests are logged by path.
-async function openPage({ bridge, colorScheme = "light", stored }: PageOptions = {}): Promise<Watched> {
-  const context = await browser.newContext({ viewport: { width: 340, height: 560 }, colorScheme });
-  const page = await context.newPage();
-  // A context still closing when the browser closes at the end is gone all the
-  // same; its promise's rejection then is no failure of the page.
-  page.on("close", () => void context.close().catch(() => undefined));
-  const problems: string[] = [];
-  const requested: string[] = [];
-  page.on("console", (message) => {
-    if (message.type() === "error") {
-      problems.push(`console: ${message.text()}`);
-    }
-  });
-  page.on("pageerror", (error) => problems.push(`error: ${error.message}`));
-  page.on("request", (request) => requested.push(new URL(request.url()).pathname));
-  await page.addInitScript(() => {
-    const w = window as unknown as Record<string, unknown>;
-    w.violations = [];
-    document.addEventListener("securitypolicyviolation", (event) => {
-      (w.violations as string[]).push(`${event.effectiveDirective} ${event.blockedURI}`);
-    });
-  });
-  if (stored !== undefined) {
-    await page.addInitScript((text) => {
-      if (sessionStorage.getItem("stored") === null) {
-        sessionStorage.setItem("stored", "yes");
-        localStorage.setItem("tovik.prefs.v1", text);
-      }
-    }, stored);
-  }
-  if (bridge !== undefined) {
-    // Stands in for the shell: records every call and answers like it.
-    await page.addInitScript((standIn: StandIn) => {
-      const w = window as unknown as Record<string, unknown>;
-      const calls: unknown[] = [];
-      w.bridgeCalls = calls;
-      w.__TOVIK_BRIDGE__ = Object.freeze({
-        invoke(command: string, args?: Record<string, unknown>) {
-          calls.push({ command, args });
-          if (command === "api_request") {
-            const route = standIn.api?.[`${String(args?.method)} ${String(args?.path)}`];
-            if (route === undefined) return Promise.reject({ code: 152, kind: "api", message: "device not found" });
-            return route.error === undefined ? Promise.resolve(route.body) : Promise.reject(route.error);
-          }
-          if (command === "autostart|is_enabled") return Promise.resolve(true);
-          return Promise.resolve(standIn.answers?.[command] ?? null);
-        },
-      });
-    }, bridge);
-  }
-  await page.goto(`${origin}/index.html`);
-  await page.waitForLoadState("networkidle");
-  return { page, problems, requested };
-}
-
-interface BridgeCall {
-  command: string;
-  args?: Record<string, unknown>;
-}
-
-function bridgeCalls(page: Page): Promise<BridgeCall[]> {
-  return page.evaluate(() => (window as unknown as { bridgeCalls: BridgeCall[] }).bridgeCalls);
-}
-
-async function commandsCalled(page: Page, command: string): Promise<number> {
-  return (await bridgeCalls(page)).filter((call) => call.command === command).length;
-}
-
-async function violations(page: Page): Promise<string[]> {
-  return page.evaluate(() => (window as unknown as { violations: string[] }).violations);
-}
-
-function bindingLoads(requested: string[], binding: string): number {
-  return requested.filter((path) => new RegExp(`^/assets/${binding}-[\\w-]+\\.js$`).test(path)).length;
-}
-
-// Calls one of the page module's exports, as a later view of the page would.
-// The call is sent as text: the test runner would rewrite an import() written
-// in a function here.
-function callPage(page: Page, name: string, ...args: unknown[]): Promise<unknown> {
-  return page.evaluate(`(async () => {
-    const pageModule = await import(document.querySelector("script[type=module]").src);
-    return pageModule[${JSON.stringify(name)}](...${JSON.stringify(args)});
-  })()`);
-}
+servePageInChromium();
 
 describe("the built page in Chromium", () => {
   it("loads its script and style sheet under the policy with no error and renders into #app", async () => {
@@ -206,7 +47,7 @@ describe("the built page in Chromium", () => {
         () => "refused",
       );
       return { width: box.getBoundingClientRect().width, imageLoaded: await imageLoaded, fetched };
-    }, origin.replace("127.0.0.1", "localhost") + "/");
+    }, served.origin.replace("127.0.0.1", "localhost") + "/");
     expect(outcome).toEqual({ width: 7, imageLoaded: true, fetched: "refused" });
     expect(await violations(page)).toEqual([expect.stringMatching(/^connect-src http:\/\/localhost:/)]);
     await page.close();
@@ -215,8 +56,8 @@ describe("the built page in Chromium", () => {
   it("outside the program loads no binding module and opens links in a new tab", async () => {
     const { page, problems, requested } = await openPage();
     await page.keyboard.press("Escape");
-    const [tab] = await Promise.all([page.waitForEvent("popup"), callPage(page, "openLink", `${origin}/about`)]);
-    expect(tab.url()).toBe(`${origin}/about`);
+    const [tab] = await Promise.all([page.waitForEvent("popup"), callPage(page, "openLink", `${served.origin}/about`)]);
+    expect(tab.url()).toBe(`${served.origin}/about`);
     await tab.close();
     await expect(callPage(page, "startsAtLogin")).rejects.toThrow(/needs the Tovik shell/);
     for (const binding of ["window", "opener", "autostart"]) {
@@ -262,9 +103,6 @@ describe("the built page in Chromium", () => {
     await page.close();
   });
 });
-
-const texts = (page: Page, selector: string) =>
-  page.$$eval(selector, (elements) => elements.map((element) => element.textContent ?? ""));
 
 const frontDoor = { id: "demo-lock", name: "Front Door", kind: "physical", type: "Smart Lock Pro" };
 const unlock = { command: "unlock", parameter: "default", commandType: "command" };

@@ -15,13 +15,6 @@
 namespace tovik {
 namespace {
 
-bool header_value_allowed(const std::string& value) {
-  return std::all_of(value.begin(), value.end(), [](char c) {
-    auto byte = static_cast<unsigned char>(c);
-    return byte == '\t' || (byte >= 32 && byte <= 126);
-  });
-}
-
 struct Transfer {
   HttpRequest request;
   std::function<void(HttpOutcome)> on_done;
@@ -91,11 +84,9 @@ class CurlHttpClient final : public HttpClient {
   }
 
   void send(HttpRequest request, std::function<void(HttpOutcome)> on_done) override {
-    for (const auto& [name, value] : request.headers) {
-      if (!header_value_allowed(value)) {
-        on_done(HttpFailure{true, false, "Invalid value for header " + name});
-        return;
-      }
+    if (std::optional<HttpFailure> refused = refused_header_value(request)) {
+      on_done(*std::move(refused));
+      return;
     }
     auto transfer = std::make_unique<Transfer>();
     transfer->request = std::move(request);

@@ -170,9 +170,11 @@ describe("the listeners", () => {
     page.render();
     expect(page.root.firstElementChild).toBe(before);
     window.dispatchEvent(new Event(event));
+    await vi.advanceTimersByTimeAsync(0);
     expect(page.root.firstElementChild).not.toBe(before);
     const after = page.root.firstElementChild;
     window.dispatchEvent(new Event("pointerup"));
+    await vi.advanceTimersByTimeAsync(0);
     expect(page.root.firstElementChild).toBe(after);
   });
 

@@ -32,14 +32,27 @@ describe("render", () => {
     expect(page.root.querySelector(".center > .spinner")).not.toBeNull();
   });
 
-  it("waits while a pointer is pressed and renders once on its release", () => {
+  it("waits while a pointer is pressed and renders once after its release", () => {
     page.state.pointerDown = true;
     page.render();
     page.render();
     expect(builds).toBe(0);
     page.pointerReleased();
+    // The release's own click comes first.
+    expect(builds).toBe(0);
+    vi.advanceTimersByTime(0);
     expect(builds).toBe(1);
     page.pointerReleased();
+    vi.advanceTimersByTime(0);
+    expect(builds).toBe(1);
+  });
+
+  it("renders no second time when the release's click has rendered", () => {
+    page.state.pointerDown = true;
+    page.render();
+    page.pointerReleased();
+    page.render();
+    vi.advanceTimersByTime(0);
     expect(builds).toBe(1);
   });
 

@@ -151,9 +151,18 @@ export function render(): void {
   if (content !== null) content.scrollTop = offset;
 }
 
-/** The pointer is up again (or will never report its release): a deferred render happens now. */
+/**
+ * The pointer is up again (or will never report its release): a deferred
+ * render follows at once, yet only after the events of the release itself
+ * (the click, a slider's change), which would otherwise reach elements that
+ * the render had already replaced, and be lost.
+ */
 export function pointerReleased(): void {
   state.pointerDown = false;
+  if (state.renderPending) setTimeout(renderIfPending);
+}
+
+function renderIfPending(): void {
   if (state.renderPending) render();
 }
 

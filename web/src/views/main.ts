@@ -1,14 +1,16 @@
-// The main screen for now: the scenes, then every visible device by name in
-// its category's section. The device cards with their controls come later.
+// The home screen: the scan box, the scenes as chips, the favourite devices,
+// then every other visible device in its category's section, each as a card.
 import { lookupProfile } from "../../catalog/resolve";
-import type { CategoryId } from "../../catalog/types";
+import type { CategoryId, DeviceProfile } from "../../catalog/types";
 import { render, screenHeader, state } from "../app/state";
 import type { Device, DeviceList } from "../backends/backend";
 import { buildElement } from "../dom";
 import { loadList, runSceneAction, sceneBusyKey } from "../flows";
 import { translate } from "../i18n";
 import { iconElement } from "../icons";
-import { isVisible } from "../prefs";
+import { isVisible, prefs } from "../prefs";
+import { deviceCard } from "./card";
+import { scanBox } from "./scan";
 
 // Display order; "other" and "info" share one section.
 const categorySections: readonly (readonly [CategoryId, string])[] = [
@@ -26,33 +28,35 @@ const categorySections: readonly (readonly [CategoryId, string])[] = [
   ["other", "Other"],
   ["info", "Other"],
 ];
+const headingOf: ReadonlyMap<CategoryId, string> = new Map(categorySections);
+const headings: readonly string[] = [...new Set(headingOf.values())];
+
+/** A listed device with its profile, resolved once per render. */
+interface Entry {
+  readonly device: Device;
+  readonly profile: DeviceProfile;
+}
+
+function iconButton(label: string, icon: string, onClick: () => void, spinning = false): HTMLElement {
+  return buildElement(
+    "button",
+    {
+      class: spinning ? "icon-btn spinning" : "icon-btn",
+      type: "button",
+      title: translate(label),
+      "aria-label": translate(label),
+      onClick,
+    },
+    iconElement(icon, 16),
+  );
+}
 
 export function mainView(): HTMLElement {
-  const refresh = buildElement(
-    "button",
-    {
-      class: state.loading ? "icon-btn spinning" : "icon-btn",
-      type: "button",
-      title: translate("Refresh"),
-      "aria-label": translate("Refresh"),
-      onClick: () => void loadList(true),
-    },
-    iconElement("refresh-cw", 16),
-  );
-  const settings = buildElement(
-    "button",
-    {
-      class: "icon-btn",
-      type: "button",
-      title: translate("Settings"),
-      "aria-label": translate("Settings"),
-      onClick: () => {
-        state.screen = "settings";
-        render();
-      },
-    },
-    iconElement("settings", 16),
-  );
+  const refresh = iconButton("Refresh", "refresh-cw", () => void loadList(true), state.loading);
+  const settings = iconButton("Settings", "settings", () => {
+    state.screen = "settings";
+    render();
+  });
   const list = state.list;
   return buildElement(
     "div",
@@ -68,36 +72,36 @@ export function mainView(): HTMLElement {
   );
 }
 
-function listSections(list: DeviceList): HTMLElement[] {
+function listSections(list: DeviceList): (HTMLElement | undefined)[] {
   const visible = list.devices
     .map((device) => ({ device, profile: lookupProfile(device.kind, device.type) }))
     .filter(({ device, profile }) => isVisible(device, profile));
-  const sections: HTMLElement[] = [];
-  if (list.scenes.length > 0) sections.push(scenesSection(list));
-  const headings = [...new Set(categorySections.map(([, heading]) => heading))];
-  for (const heading of headings) {
-    const devices = visible
-      .filter(({ profile }) => categorySections.some(([id, name]) => id === profile.category && name === heading))
-      .map(({ device }) => device);
-    if (devices.length > 0) sections.push(deviceSection(translate(heading), devices));
-  }
-  if (sections.length === 0) {
-    sections.push(
-      buildElement(
-        "div",
-        { class: "empty" },
-        buildElement(
-          "p",
-          {},
-          translate(
-            list.devices.length > 0 ? "All devices are hidden." : "No devices found in this SwitchBot account.",
-          ),
-        ),
-        buildElement("p", { class: "hint" }, translate("Add devices in the SwitchBot app, then press refresh.")),
-      ),
-    );
-  }
-  return sections;
+  const isFavorite = ({ device }: Entry) => prefs.favorites.includes(device.id);
+  const favorites = visible.filter(isFavorite);
+  const others = visible.filter((entry) => !isFavorite(entry));
+  return [
+    scanBox(false),
+    list.scenes.length > 0 ? scenesSection(list) : undefined,
+    favorites.length > 0 ? deviceSection(translate("Favorites"), favorites) : undefined,
+    ...headings.map((heading) => {
+      const entries = others.filter(({ profile }) => headingOf.get(profile.category) === heading);
+      return entries.length > 0 ? deviceSection(translate(heading), entries) : undefined;
+    }),
+    visible.length === 0 && list.scenes.length === 0 ? emptyNotice(list) : undefined,
+  ];
+}
+
+function emptyNotice(list: DeviceList): HTMLElement {
+  return buildElement(
+    "div",
+    { class: "empty" },
+    buildElement(
+      "p",
+      {},
+      translate(list.devices.length > 0 ? "All devices are hidden." : "No devices found in this SwitchBot account."),
+    ),
+    buildElement("p", { class: "hint" }, translate("Add devices in the SwitchBot app, then press refresh.")),
+  );
 }
 
 function scenesSection(list: DeviceList): HTMLElement {
@@ -125,28 +129,16 @@ function scenesSection(list: DeviceList): HTMLElement {
   );
 }
 
+// Alphabetical as a reader of the web view's locale expects; equal names keep
+// their list order (the sort is stable).
 const byName = new Intl.Collator();
 
-function deviceSection(heading: string, devices: readonly Device[]): HTMLElement {
-  const sorted = [...devices].sort((a, b) => byName.compare(a.name, b.name));
-  return buildElement("section", {}, buildElement("h2", {}, heading), sorted.map(deviceLine));
-}
-
-function deviceLine(device: Device): HTMLElement {
-  const profile = lookupProfile(device.kind, device.type);
+function deviceSection(heading: string, entries: readonly Entry[]): HTMLElement {
+  const sorted = [...entries].sort((a, b) => byName.compare(a.device.name, b.device.name));
   return buildElement(
-    "div",
-    { class: "card" },
-    buildElement(
-      "div",
-      { class: "card-head" },
-      buildElement("div", { class: "card-icon" }, iconElement(profile.icon, 18)),
-      buildElement(
-        "div",
-        { class: "card-title" },
-        buildElement("div", { class: "name" }, device.name),
-        buildElement("div", { class: "sub" }, translate(device.type)),
-      ),
-    ),
+    "section",
+    {},
+    buildElement("h2", {}, heading),
+    sorted.map(({ device, profile }) => deviceCard(device, profile)),
   );
 }

@@ -1,0 +1,92 @@
+// The toggle: a switch while the device's state is known, an On and an Off
+// button while it is not. Either way a click asks for a side; the switch
+// itself moves only when the status says so.
+import type { CatalogValue, ToggleControl, ToggleSide } from "../../catalog/types";
+import { buildElement } from "../dom";
+import { commandBusyKey } from "../flows";
+import { translate } from "../i18n";
+import type { ControlContext } from "./context";
+import { commandBody, confirmation, ownMember, sameValue } from "./values";
+
+function sideOf(side: string | ToggleSide): ToggleSide {
+  return typeof side === "string" ? { command: side } : side;
+}
+
+const oppositeWords: ReadonlyMap<string, string> = new Map([
+  ["on", "off"],
+  ["lock", "unlock"],
+  ["locked", "unlocked"],
+]);
+
+/** The status value that means "off" where `onValue` means "on". */
+function oppositeOf(onValue: CatalogValue): CatalogValue {
+  if (typeof onValue === "number") return 0;
+  if (typeof onValue === "boolean") return false;
+  return oppositeWords.get(onValue.toLowerCase()) ?? "off";
+}
+
+/**
+ * The toggle's element; `compact` leaves out the labelled row (the card
+ * head's quick control).
+ */
+export function renderToggle(context: ControlContext, control: ToggleControl, compact = false): HTMLElement {
+  const { device, status } = context;
+  const on = sideOf(control.on);
+  const off = sideOf(control.off);
+  const busyKey = (side: ToggleSide) => commandBusyKey(device.id, side.command, side.param);
+  const busy = context.isBusy(busyKey(on)) || context.isBusy(busyKey(off));
+  const state = control.state;
+  const known = state !== undefined && status !== undefined && Object.hasOwn(status, state.field);
+  const stateValue = state === undefined ? undefined : ownMember(status, state.field);
+  const isOn = known && state.on.some((listed) => sameValue(stateValue, listed));
+  const label = control.label || translate("Power");
+
+  const switchTo = (wantOn: boolean) => {
+    const side = wantOn ? on : off;
+    const onValue = state?.on[0];
+    context.run(busyKey(side), commandBody(side.command, side.param), {
+      confirm: confirmation(side.confirm, device.name),
+      optimistic:
+        state === undefined || onValue === undefined
+          ? undefined
+          : { [state.field]: wantOn ? onValue : oppositeOf(onValue) },
+    });
+  };
+
+  if (known) {
+    const input = buildElement("input", {
+      type: "checkbox",
+      role: "switch",
+      class: "switch",
+      checked: isOn,
+      disabled: busy,
+      "aria-label": translate("{label} for {name}", { label, name: device.name }),
+      onChange: () => {
+        const wanted = input.checked;
+        input.checked = isOn;
+        switchTo(wanted);
+      },
+    });
+    if (compact) return input;
+    const rowLabel = control.onLabel && control.offLabel ? (isOn ? control.onLabel : control.offLabel) : label;
+    return buildElement("div", { class: "row" }, buildElement("span", { class: "row-label" }, rowLabel), input);
+  }
+
+  const onText = control.onLabel || translate("On");
+  const pair = buildElement(
+    "div",
+    { class: busy ? "pair busy" : "pair" },
+    buildElement(
+      "button",
+      { class: "btn small", type: "button", title: onText, disabled: busy, onClick: () => switchTo(true) },
+      onText,
+    ),
+    buildElement(
+      "button",
+      { class: "btn small", type: "button", disabled: busy, onClick: () => switchTo(false) },
+      control.offLabel || translate("Off"),
+    ),
+  );
+  if (compact) return pair;
+  return buildElement("div", { class: "row" }, buildElement("span", { class: "row-label" }, label), pair);
+}

@@ -1,0 +1,245 @@
+// The demo's device cards in Chromium, used as a person would: clicks,
+// drags and typing, and what the demo was asked to do in return.
+import type { Locator, Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { callPage, openPage, servePageInChromium, texts, type DemoCommand, type PageOptions } from "./browser";
+
+servePageInChromium();
+
+// The demo with every sample status read.
+async function openDemo(options: PageOptions = {}) {
+  const watched = await openPage(options);
+  await watched.page.waitForFunction(
+    () => document.querySelectorAll(".card").length > 0 && document.querySelector(".spinning") === null,
+  );
+  return watched;
+}
+
+function card(page: Page, name: string): Locator {
+  return page.locator(".card", { has: page.locator(".name", { hasText: name }) });
+}
+
+async function openCard(page: Page, name: string): Promise<Locator> {
+  const found = card(page, name);
+  // The title, not the middle of the head: that may be the quick toggle.
+  await found.locator(".card-title").click();
+  await found.locator(".card-body").waitFor();
+  return found;
+}
+
+const body = (command: string, parameter: unknown = "default") => ({ command, parameter, commandType: "command" });
+
+// Where an element is on screen. A render may replace it while it is being
+// measured, so measure again until one of its versions holds still.
+async function boxOf(target: Locator) {
+  for (let attempt = 0; attempt < 20; attempt++) {
+    const box = await target.boundingBox();
+    if (box) return box;
+  }
+  throw new Error(`${target} never held still on screen`);
+}
+
+async function settled(commands: DemoCommand[], count: number, page: Page): Promise<void> {
+  await expect.poll(() => commands.length, { timeout: 5000 }).toBe(count);
+  // Long enough for a second command of a stepper or a slider to show.
+  await page.waitForTimeout(900);
+  expect(commands).toHaveLength(count);
+}
+
+describe("device cards in the demo", () => {
+  it("asks before unlocking; Cancel sends nothing and the switch stays locked throughout", async () => {
+    const { page, demoCommands, problems } = await openDemo();
+    const lock = card(page, "Front Door").locator(".quick input.switch");
+    expect(await lock.isChecked()).toBe(true);
+    await lock.click();
+    expect(await texts(page, ".toast.confirm span")).toEqual(["Unlock Front Door?"]);
+    expect(await lock.isChecked()).toBe(true);
+    await page.click(".toast.confirm .btn:not(.danger)");
+    await page.waitForTimeout(400);
+    expect(demoCommands).toEqual([]);
+
+    await lock.click();
+    await page.click(".toast.confirm .btn.danger");
+    await settled(demoCommands, 1, page);
+    expect(demoCommands).toEqual([{ device: "demo-lock", body: body("unlock") }]);
+    await expect.poll(() => lock.isChecked(), { timeout: 5000 }).toBe(false);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it("moves the curtain once, when the slider is let go", async () => {
+    const { page, demoCommands } = await openDemo();
+    const curtain = await openCard(page, "Bedroom Curtain");
+    const slider = curtain.locator("input[type=range]");
+    await slider.scrollIntoViewIfNeeded();
+    const box = await boxOf(slider);
+    const y = box.y + box.height / 2;
+    await page.mouse.move(box.x + 4, y);
+    await page.mouse.down();
+    for (const share of [0.2, 0.4, 0.55]) await page.mouse.move(box.x + box.width * share, y, { steps: 4 });
+    const dragged = await slider.inputValue();
+    expect(Number(dragged)).toBeGreaterThan(40);
+    expect(await texts(page, ".card.expanded .row-value")).toEqual([`${dragged}%`]);
+    await page.waitForTimeout(300);
+    expect(demoCommands).toEqual([]);
+    await page.mouse.up();
+    await settled(demoCommands, 1, page);
+    expect(demoCommands).toEqual([{ device: "demo-curtain", body: body("setPosition", `0,ff,${dragged}`) }]);
+    expect(await texts(page, ".card.expanded .row-value")).toEqual([`${dragged}%`]);
+    await page.close();
+  });
+
+  it("acts on a click and a slider's release even when the page wanted to render during the press", async () => {
+    const { page, demoCommands } = await openDemo();
+    const lampOn = body("turnOn");
+    const lamp = { id: "demo-bulb", name: "Desk Lamp", kind: "physical", type: "Color Bulb" };
+    // A command of another card renders the page while the pointer is still down.
+    const renderDuringPress = () => callPage(page, "sendCommand", lamp, "demo-bulb:turnOn", lampOn);
+
+    const fan = await openCard(page, "Ceiling Fan");
+    const high = await boxOf(fan.locator(".btn", { hasText: "High" }));
+    await page.mouse.move(high.x + 5, high.y + 5);
+    await page.mouse.down();
+    await renderDuringPress();
+    await page.mouse.up();
+
+    const curtain = await openCard(page, "Bedroom Curtain");
+    const slider = curtain.locator("input[type=range]");
+    await slider.scrollIntoViewIfNeeded();
+    const box = await boxOf(slider);
+    await page.mouse.move(box.x + 4, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 4 });
+    await renderDuringPress();
+    await page.mouse.up();
+
+    await settled(demoCommands, 4, page);
+    expect(demoCommands.map(({ device, body: { command } }) => `${device} ${command}`).sort()).toEqual([
+      "demo-bulb turnOn",
+      "demo-bulb turnOn",
+      "demo-curtain setPosition",
+      "demo-irfan highSpeed",
+    ]);
+    await page.close();
+  });
+
+  it("sends the radiator's target 700 ms after the last press, once, then shows the default again", async () => {
+    const { page, demoCommands } = await openDemo();
+    const radiator = await openCard(page, "Radiator");
+    expect(await radiator.locator(".stepper .row-value").textContent()).toBe("20.0 °C");
+    const raise = radiator.locator('.stepper .btn[aria-label="Increase"]');
+    for (let press = 0; press < 3; press++) await raise.click();
+    expect(await radiator.locator(".stepper .row-value").textContent()).toBe("21.5 °C");
+    expect(demoCommands).toEqual([]);
+    await settled(demoCommands, 1, page);
+    expect(demoCommands).toEqual([{ device: "demo-thermo", body: body("setManualModeTemperature", "21.5") }]);
+    expect(await radiator.locator(".stepper .row-value").textContent()).toBe("20.0 °C");
+    await page.close();
+  });
+
+  it("lays the TV's buttons out in grids around Go to channel, which takes only a channel in range", async () => {
+    const { page, demoCommands } = await openDemo();
+    const tv = await openCard(page, "Living Room TV");
+    const grids = () => texts(page, ".card.expanded .button-grid");
+    expect(await grids()).toEqual(["Vol −Vol +Ch −Ch +Mute"]);
+    await tv.locator(".link", { hasText: "More options" }).click();
+    expect(await grids()).toEqual(["Vol −Vol +Ch −Ch +", "Mute"]);
+    expect(await texts(page, ".card.expanded .card-body > *:not(.card-foot)")).toEqual([
+      "Vol −Vol +Ch −Ch +",
+      "Go to channelGo",
+      "Mute",
+    ]);
+    const box = tv.locator("input.num");
+    for (const entry of ["0", "10000", "", "12.5"]) {
+      await box.fill(entry);
+      await tv.locator(".btn", { hasText: "Go" }).click();
+    }
+    await page.waitForTimeout(400);
+    expect(demoCommands).toEqual([]);
+    await box.fill("12");
+    await box.press("Enter");
+    await settled(demoCommands, 1, page);
+    expect(demoCommands).toEqual([{ device: "demo-tv", body: body("SetChannel", "12") }]);
+    await page.close();
+  });
+
+  it("shows a high CO₂ value in red in the subtitle, after temperature and humidity", async () => {
+    const { page } = await openDemo();
+    const nursery = card(page, "Nursery");
+    expect(await nursery.locator(".sub").textContent()).toBe("22.1°C · 51% · 1320 ppm");
+    const look = await nursery.evaluate((element) => ({
+      sub: getComputedStyle(element.querySelector(".sub")!).color,
+      icon: getComputedStyle(element.querySelector(".card-icon")!).backgroundColor,
+    }));
+    expect(look).toEqual({ sub: "rgb(229, 72, 77)", icon: "rgb(229, 72, 77)" });
+    await page.close();
+  });
+
+  it("opens an unknown device with the catalog hint and its status as automatic readouts", async () => {
+    const { page } = await openDemo();
+    const gadget = await openCard(page, "Brand New Gadget");
+    expect(await gadget.locator(".card-body > p.hint").textContent()).toBe(
+      "“Quantum Toaster” isn't in Tovik's catalog yet, so only basic controls are shown.",
+    );
+    const readouts = await gadget.locator(".readouts > div").evaluateAll((cells) =>
+      cells.map((cell) => [cell.querySelector("dt")!.textContent, cell.querySelector("dd")!.textContent]),
+    );
+    expect(readouts).toEqual([
+      ["Crumb level", "3"],
+      ["Toastiness", "Golden"],
+      ["Firmware channel", "Beta"],
+    ]);
+    expect(await gadget.locator(".quick input.switch").isChecked()).toBe(false);
+    await page.close();
+  });
+
+  it("stars and hides devices, the plug without cloud service too, and keeps them so after a reload", async () => {
+    const { page } = await openDemo();
+    await (await openCard(page, "Desk Lamp")).locator(".link", { hasText: "Favorite" }).click();
+    const hallway = card(page, "Hallway Plug");
+    expect(await hallway.locator(".sub").textContent()).toBe("Turn on Cloud Services for it in the SwitchBot app");
+    expect(await hallway.locator(".quick").count()).toBe(0);
+    await openCard(page, "Hallway Plug");
+    expect(await hallway.locator(".card-body > *").allTextContents()).toEqual(["FavoriteHide"]);
+    await hallway.locator(".link", { hasText: "Hide" }).click();
+    expect(await texts(page, ".toast.info")).toEqual(["Hallway Plug hidden. Show it again in Settings."]);
+
+    const check = async () => {
+      expect((await texts(page, "section h2")).slice(0, 3)).toEqual(["Scenes", "Favorites", "Lights"]);
+      expect(await texts(page, "section:nth-of-type(2) .name")).toEqual(["Desk Lamp★"]);
+      expect(await texts(page, ".card .name")).not.toContain("Hallway Plug");
+      expect(await page.locator(".card").count()).toBe(23);
+    };
+    await check();
+    await page.reload();
+    await page.waitForFunction(() => document.querySelectorAll(".card").length > 0);
+    await check();
+    await page.close();
+  });
+
+  it("speaks Spanish", async () => {
+    const { page, problems } = await openDemo({ stored: JSON.stringify({ language: "es" }) });
+    expect((await texts(page, "section h2")).slice(0, 3)).toEqual(["Escenas", "Luces", "Enchufes"]);
+    const lock = await openCard(page, "Puerta principal");
+    expect(await lock.locator(".sub").textContent()).toBe("Bloqueada");
+    expect(await texts(page, ".card.expanded .readouts > div")).toEqual(["Batería64%", "PuertaCerrado"]);
+    expect(await texts(page, ".card.expanded .card-foot .link")).toEqual(["Más opciones", "Añadir a favoritos", "Ocultar"]);
+    expect(await page.locator(".card .quick input.switch").first().getAttribute("aria-label")).toMatch(/ de /);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it("speaks Japanese, with short labels as segments", async () => {
+    const { page, problems } = await openDemo({ stored: JSON.stringify({ language: "ja" }) });
+    expect((await texts(page, "section h2")).slice(0, 3)).toEqual(["シーン", "照明", "プラグ"]);
+    const ac = await openCard(page, "寝室のエアコン");
+    expect(await ac.locator(".form .seg").allTextContents()).toEqual(
+      expect.arrayContaining(["自動", "冷房", "除湿", "暖房"]),
+    );
+    expect(await ac.locator(".form .btn.primary").textContent()).toBe("適用");
+    const vacuum = await openCard(page, "ロボット掃除機");
+    expect(await vacuum.locator(".readouts dd").allTextContents()).toContain("100%");
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
