@@ -128,9 +128,14 @@ describe("device cards in the demo", () => {
     const radiator = await openCard(page, "Radiator");
     expect(await radiator.locator(".stepper .row-value").textContent()).toBe("20.0 °C");
     const raise = radiator.locator('.stepper .btn[aria-label="Increase"]');
+    // The page's time stands still while the presses land, however far apart
+    // a busy machine spaces them; then it runs to just before the delay's end.
+    await page.clock.install();
     for (let press = 0; press < 3; press++) await raise.click();
     expect(await radiator.locator(".stepper .row-value").textContent()).toBe("21.5 °C");
+    await page.clock.runFor(699);
     expect(demoCommands).toEqual([]);
+    await page.clock.resume();
     await settled(demoCommands, 1, page);
     expect(demoCommands).toEqual([{ device: "demo-thermo", body: body("setManualModeTemperature", "21.5") }]);
     expect(await radiator.locator(".stepper .row-value").textContent()).toBe("20.0 °C");
