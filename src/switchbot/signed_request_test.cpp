@@ -233,9 +233,10 @@ class ShortLimits : public SignedRequest {
     SignedRequest::SetUp();
     use_client(cloud_client_settings().ca_file);
   }
-  void use_client(const std::string& ca_file) {
+  void use_client(const std::string& ca_file,
+                  std::chrono::milliseconds total_timeout = std::chrono::milliseconds(1000)) {
     HttpClientSettings settings = cloud_client_settings();
-    settings.total_timeout = std::chrono::milliseconds(1000);
+    settings.total_timeout = total_timeout;
     settings.idle_lifetime = std::chrono::seconds(1);
     settings.ca_file = ca_file;
     Result<std::unique_ptr<HttpClient>> made = make_http_client(settings);
@@ -272,7 +273,10 @@ TEST_F(ShortLimits, ServerCertificateIsChecked) {
   GTEST_SKIP() << "Windows checks against its root store, where the test trusts the authority "
                   "(see the WinHTTP client's own test)";
 #endif
-  use_client("");  // the system's public authorities, which never signed the substitute's certificate
+  // The system's public authorities, which never signed the substitute's
+  // certificate. The shared client's own limit: a refused handshake must not
+  // turn into a time-out where a loaded machine is slow to make it.
+  use_client("", cloud_client_settings().total_timeout);
   Result<json> got = send(cloud().base_url());
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error().kind, "network");
