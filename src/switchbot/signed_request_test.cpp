@@ -331,6 +331,9 @@ TEST_F(ShortLimits, IdleConnectionIsClosedAfterItsLifetime) {
   ASSERT_TRUE(send(cloud().base_url()).ok());
   ASSERT_TRUE(send(cloud().base_url()).ok());
   EXPECT_EQ(cloud().tls_connections(), 1);
+  // The one wait for time itself: the client drops the idle connection only
+  // when the next request finds it too old, so nothing shows the moment
+  // before then.
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   ASSERT_TRUE(send(cloud().base_url()).ok());
   EXPECT_EQ(cloud().tls_connections(), 2);
