@@ -200,7 +200,8 @@ void TestDesktop::start_display() {
     failure_ = "Xvfb did not start";
     return;
   }
-  g_setenv("DISPLAY", (":" + *number).c_str(), TRUE);
+  display_name_ = ":" + *number;
+  g_setenv("DISPLAY", display_name_.c_str(), TRUE);
   if (!iterate_until([] { return root_window_property("_NET_SUPPORTING_WM_CHECK").has_value(); },
                      start_limit)) {
     failure_ = "Xvfb took display :" + *number + " but turns clients away";
@@ -242,6 +243,14 @@ void TestDesktop::start_keyring() {
   if (!iterate_until([] { return !default_collection().empty(); }, start_limit)) {
     failure_ = "gnome-keyring-daemon did not start";
   }
+}
+
+std::string TestDesktop::display_state() {
+  if (!display_) return "no display was asked for";
+  std::optional<int> ended = display_->wait_exit(0ms);
+  if (ended) return "Xvfb on " + display_name_ + " has ended with status " + std::to_string(*ended);
+  return "Xvfb on " + display_name_ +
+         (root_window_property("_NET_SUPPORTING_WM_CHECK") ? " answers" : " turns clients away");
 }
 
 bool TestDesktop::lock_keyring() {

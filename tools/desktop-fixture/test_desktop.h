@@ -38,6 +38,9 @@ class TestDesktop {
   const std::string& failure() const { return failure_; }
   bool ok() const { return failure_.empty(); }
 
+  // What became of the display server, for a test that could not open it.
+  std::string display_state();
+
   // Locks the keyring's default collection, as the user or an idle timeout
   // would, and waits until the keyring reports it locked.
   bool lock_keyring();
@@ -51,6 +54,7 @@ class TestDesktop {
 
   std::filesystem::path scratch_;
   std::string bus_address_;
+  std::string display_name_;
   std::optional<std::string> old_display_;
   std::optional<std::string> old_bus_address_;
   std::unique_ptr<ChildProcess> bus_;
