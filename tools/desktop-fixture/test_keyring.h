@@ -4,7 +4,10 @@
 //   const bool keyring_of_its_own = testing::use_test_keyring();
 #pragma once
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <cstdio>
+#include <cstdlib>
+#else
 #include "desktop-fixture/desktop_environment.h"
 #endif
 
@@ -12,14 +15,16 @@ namespace tovik::testing {
 
 inline bool use_test_keyring() {
 #ifdef _WIN32
-  // Windows test programs run only under Wine in a prefix of their own
-  // (scripts/with-wine.sh, scripts/wine-emulator.sh): its Credential Manager
-  // is already the tests' own.
-  return true;
+  // The Credential Manager of the Wine prefix that scripts/with-wine.sh makes
+  // is the tests' own; run anywhere else, a test would reach the user's.
+  if (std::getenv("TOVIK_WINE_PREFIX_READY") == nullptr) {
+    std::fputs("Run the Windows tests through scripts/with-wine.sh\n", stderr);
+    std::exit(EXIT_FAILURE);
+  }
 #else
   use_test_desktop({.display = false, .keyring = true});
-  return true;
 #endif
+  return true;
 }
 
 }  // namespace tovik::testing
