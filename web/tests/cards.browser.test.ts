@@ -29,11 +29,18 @@ async function openCard(page: Page, name: string): Promise<Locator> {
 
 const body = (command: string, parameter: unknown = "default") => ({ command, parameter, commandType: "command" });
 
-// Where an element is on screen. A render may replace it while it is being
-// measured, so measure again until one of its versions holds still.
+// Where an element is on screen, once it is scrolled into view. A render may
+// replace it at any moment, so it is scrolled and measured in one step of the
+// page's own, and again on a fresh copy if it went away in between.
 async function boxOf(target: Locator) {
   for (let attempt = 0; attempt < 20; attempt++) {
-    const box = await target.boundingBox();
+    const box = await target
+      .evaluate((element) => {
+        element.scrollIntoView({ block: "nearest" });
+        const { x, y, width, height } = element.getBoundingClientRect();
+        return width > 0 && height > 0 ? { x, y, width, height } : null;
+      })
+      .catch(() => null);
     if (box) return box;
   }
   throw new Error(`${target} never held still on screen`);
@@ -71,7 +78,6 @@ describe("device cards in the demo", () => {
     const { page, demoCommands } = await openDemo();
     const curtain = await openCard(page, "Bedroom Curtain");
     const slider = curtain.locator("input[type=range]");
-    await slider.scrollIntoViewIfNeeded();
     const box = await boxOf(slider);
     const y = box.y + box.height / 2;
     await page.mouse.move(box.x + 4, y);
@@ -105,7 +111,6 @@ describe("device cards in the demo", () => {
 
     const curtain = await openCard(page, "Bedroom Curtain");
     const slider = curtain.locator("input[type=range]");
-    await slider.scrollIntoViewIfNeeded();
     const box = await boxOf(slider);
     await page.mouse.move(box.x + 4, box.y + box.height / 2);
     await page.mouse.down();
