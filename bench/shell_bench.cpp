@@ -1,10 +1,18 @@
-// Start-up, activation and memory of the whole program on a desktop of the
-// benchmark's own, side by side with a bare WebKitGTK window showing a static
-// page. The program runs as the probe with the
-// real page's files plus one marker module after the page's own, which
-// reports when the page has run, against the substitute cloud on 127.0.0.1
-// so that no request leaves the machine.
-#include <dirent.h>
+// The whole program on a desktop of the benchmark's own, side by side with a bare WebKitGTK
+// window showing a static page (bare_webkit_window), in one run. Figures, each the median of its runs:
+// - start -> tray registered and page run, against the bare window's load;
+// - tray activation -> popup mapped and painted, against showing the bare
+//   window, hidden with its page loaded, at the same place;
+// - PSS of every process of the program showing the page's 24 demo devices,
+//   against the bare window's;
+// - a real "api_request" from the page through the bridge to the substitute
+//   cloud and back, against the same GET sent by plain libcurl over a
+//   kept-alive connection.
+// The program runs as the probe with the real page's files plus the small
+// scripts of bench/shell-page, against the substitute cloud on 127.0.0.1, so
+// that no request leaves the machine.
+#include <curl/curl.h>
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,116 +20,107 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <set>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "credentials/credential_entry.h"
+#include "credentials/stored_text.h"
 #include "desktop-fixture/child_process.h"
 #include "desktop-fixture/test_desktop.h"
 #include "desktop_probe.h"
 #include "fake-sni-watcher/fake_sni_watcher.h"
+#include "process_memory.h"
+#include "screen_paint.h"
 #include "substitute_cloud.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using tovik::bench::ScreenRect;
 using tovik::testing::ChildProcess;
 using Clock = std::chrono::steady_clock;
 
 constexpr int runs = 5;
+// The stand-in tray host activates the icon at this point of the 1920x1080
+// test screen; the popup then stands 6 pixels above it, centred on it.
+constexpr int click_x = 1700, click_y = 1070;
+constexpr ScreenRect popup{click_x - 170, click_y - 560 - 6, 340, 560};
 
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The process and every process below it (WebKit's web and network
-// processes are the UI process's children).
-std::set<pid_t> process_tree(pid_t root) {
-  std::map<pid_t, std::vector<pid_t>> children;
-  if (DIR* proc = opendir("/proc")) {
-    while (dirent* entry = readdir(proc)) {
-      pid_t pid = std::atoi(entry->d_name);
-      if (pid <= 0) continue;
-      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-      std::string line;
-      std::getline(stat, line);
-      std::size_t close = line.rfind(')');
-      if (close == std::string::npos) continue;
-      std::istringstream rest(line.substr(close + 2));
-      char state = 0;
-      pid_t parent = 0;
-      rest >> state >> parent;
-      children[parent].push_back(pid);
-    }
-    closedir(proc);
-  }
-  std::set<pid_t> tree{root};
-  std::vector<pid_t> todo{root};
-  while (!todo.empty()) {
-    pid_t pid = todo.back();
-    todo.pop_back();
-    for (pid_t child : children[pid]) {
-      if (tree.insert(child).second) todo.push_back(child);
-    }
-  }
-  return tree;
-}
-
-// Proportional set size of the whole tree, in MiB.
-double tree_pss_mib(pid_t root) {
-  long kib = 0;
-  for (pid_t pid : process_tree(root)) {
-    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string line;
-    while (std::getline(rollup, line)) {
-      if (line.starts_with("Pss:")) kib += std::atol(line.c_str() + 4);
-    }
-  }
-  return static_cast<double>(kib) / 1024.0;
-}
-
-namespace fs = std::filesystem;
-
-// The built page with the marker module added after the page's own module.
-fs::path page_with_marker(const fs::path& scratch) {
-  fs::path dir = scratch / "page";
-  fs::create_directories(scratch);
-  fs::copy(TOVIK_PAGE_DIR, dir, fs::copy_options::recursive);
-  std::ifstream in(dir / "index.html");
-  std::stringstream html;
-  html << in.rdbuf();
-  std::string text = html.str();
-  text.insert(text.find("</head>"), "<script type=\"module\" src=\"/bench-ready.js\"></script>\n");
-  std::ofstream(dir / "index.html") << text;
-  std::ofstream(dir / "bench-ready.js")
-      << "window.__TOVIK_BRIDGE__.invoke(\"report\", { line: \"page\" });\n";
-  return dir;
+double mean(const std::vector<double>& values) {
+  double sum = 0;
+  for (double value : values) sum += value;
+  return values.empty() ? 0 : sum / static_cast<double>(values.size());
 }
 
 double median(std::vector<double> values) {
+  if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
+  return values[values.size() / 2];
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The built page with the benchmark's scripts: `before` run ahead of the
+// page's own module, `after` behind it.
+fs::path page_folder(const fs::path& dir, const std::vector<std::string>& before,
+                     const std::vector<std::string>& after) {
+  fs::remove_all(dir);
+  fs::create_directories(dir.parent_path());
+  fs::copy(TOVIK_PAGE_DIR, dir, fs::copy_options::recursive);
+  std::string html = read_text(dir / "index.html");
+  auto add = [&](const std::string& name, std::size_t at, const char* type) {
+    fs::copy_file(fs::path(TOVIK_BENCH_PAGE_SCRIPTS) / name, dir / name);
+    std::string tag = std::string("<script ") + type + "src=\"/" + name + "\"></script>\n";
+    html.insert(at, tag);
+    return tag.size();
+  };
+  std::size_t first_script = html.find("<script");
+  for (const std::string& name : before) first_script += add(name, first_script, "");
+  for (const std::string& name : after) add(name, html.find("</head>"), "type=\"module\" ");
+  std::ofstream(dir / "index.html", std::ios::trunc) << html;
+  return dir;
 }
 
 struct Figures {
-  std::vector<double> tray_ms, page_ms, map_ms, pss_mib;
+  std::vector<double> ready_ms, show_ms, pss_mib;
 };
 
-void measure_bare(Figures& bare) {
+bool measure_bare(Figures& bare) {
   Clock::time_point start = Clock::now();
   ChildProcess window({TOVIK_BARE_WINDOW});
   if (!window.read_line_starting("loaded", 30s)) {
     std::fprintf(stderr, "the bare window did not load its page\n");
-    return;
+    return false;
   }
-  bare.page_ms.push_back(ms_since(start));
-  tovik::testing::iterate_for(2s);  // let both settle the same time
-  bare.pss_mib.push_back(tree_pss_mib(window.pid()));
+  bare.ready_ms.push_back(ms_since(start));
+  tovik::testing::iterate_for(1s);
+  Clock::time_point show = Clock::now();
+  window.write_line("show " + std::to_string(popup.x) + " " + std::to_string(popup.y));
+  std::optional<double> painted = tovik::bench::wait_painted(popup, show, 10s);
+  if (!painted) {
+    std::fprintf(stderr, "the bare window did not paint\n");
+    return false;
+  }
+  bare.show_ms.push_back(*painted);
+  tovik::testing::iterate_for(2s);  // both settle the same time
+  bare.pss_mib.push_back(tovik::bench::tree_pss_mib(window.pid()));
+  window.stop();
+  return true;
 }
 
-void measure_program(Figures& program, tovik::testing::FakeSniWatcher& watcher, tovik::SubstituteCloud& cloud,
+bool measure_program(Figures& program, tovik::testing::FakeSniWatcher& watcher, tovik::SubstituteCloud& cloud,
                      const fs::path& page) {
   tovik::testing::ScratchHome home;
   std::vector<std::string> env = tovik::testing::program_environment(home, cloud);
@@ -129,73 +128,123 @@ void measure_program(Figures& program, tovik::testing::FakeSniWatcher& watcher, 
 
   Clock::time_point start = Clock::now();
   ChildProcess tovik({TOVIK_PROBE}, env);
-  if (!watcher.wait_registered(30s)) {
-    std::fprintf(stderr, "the program registered no tray item\n");
-    return;
+  if (!watcher.wait_registered(30s) || !tovik.read_line_starting("report page", 30s)) {
+    std::fprintf(stderr, "the program registered no tray item, or its page did not run\n");
+    return false;
   }
-  program.tray_ms.push_back(ms_since(start));
-  if (!tovik.read_line_starting("report page", 30s)) {
-    std::fprintf(stderr, "the page did not run\n");
-    return;
-  }
-  program.page_ms.push_back(ms_since(start));
+  program.ready_ms.push_back(ms_since(start));
 
   tovik::testing::iterate_for(1s);
   Clock::time_point click = Clock::now();
-  watcher.activate(1700, 1070);
-  bool mapped = tovik::testing::iterate_until(
-      [&] {
-        auto window = tovik::testing::program_window(tovik.pid());
-        return window && window->viewable;
-      },
-      10s);
-  if (!mapped) {
-    std::fprintf(stderr, "the popup was not shown\n");
-    return;
+  watcher.activate(click_x, click_y);
+  std::optional<double> painted = tovik::bench::wait_painted(popup, click, 10s);
+  if (!painted) {
+    std::fprintf(stderr, "the popup was not painted\n");
+    return false;
   }
-  program.map_ms.push_back(ms_since(click));
-  tovik::testing::iterate_for(1s);
-  program.pss_mib.push_back(tree_pss_mib(tovik.pid()));
+  program.show_ms.push_back(*painted);
+  tovik::testing::iterate_for(2s);
+  program.pss_mib.push_back(tovik::bench::tree_pss_mib(tovik.pid()));
   tovik.stop();
+  return true;
+}
+
+size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+// The page's own round trips, then as many plain libcurl GETs of the same
+// answer; both in microseconds.
+bool measure_round_trip(tovik::SubstituteCloud& cloud, const fs::path& page, std::vector<double>& from_page,
+                        std::vector<double>& by_curl) {
+  auto item = std::get<std::unique_ptr<tovik::CredentialEntry>>(
+      tovik::system_credential_store().open_entry(tovik::credential_service, tovik::credential_account));
+  if (!std::holds_alternative<tovik::StoreOk>(
+          item->write_password(tovik::stored_text({cloud.token(), cloud.secret()})))) {
+    std::fprintf(stderr, "could not store the pair in the keyring\n");
+    return false;
+  }
+  tovik::testing::ScratchHome home;
+  std::vector<std::string> env = tovik::testing::program_environment(home, cloud);
+  env.push_back("TOVIK_PROBE_PAGE_DIR=" + page.string());
+  {
+    ChildProcess tovik({TOVIK_PROBE}, env);
+    std::optional<std::string> line = tovik.read_line_starting("report round-trip", 120s);
+    if (!line || !line->starts_with("report round-trip [")) {
+      std::fprintf(stderr, "the page's round trips failed: %s\n", line.value_or("no answer").c_str());
+      (void)item->delete_password();
+      return false;
+    }
+    from_page = nlohmann::json::parse(line->substr(line->find('['))).get<std::vector<double>>();
+  }
+  (void)item->delete_password();
+
+  CURL* plain = curl_easy_init();
+  std::string url = cloud.base_url() + "/devices";
+  curl_easy_setopt(plain, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(plain, CURLOPT_CAINFO, cloud.ca_file().c_str());
+  curl_easy_setopt(plain, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(plain, CURLOPT_TIMEOUT, 15L);
+  curl_easy_setopt(plain, CURLOPT_WRITEFUNCTION, discard);
+  bool ok = curl_easy_perform(plain) == CURLE_OK;  // opens the connection, as the page's warm start did
+  for (std::size_t round = 0; ok && round < from_page.size(); ++round) {
+    Clock::time_point start = Clock::now();
+    ok = curl_easy_perform(plain) == CURLE_OK;
+    by_curl.push_back(ms_since(start) * 1000);
+  }
+  curl_easy_cleanup(plain);
+  if (!ok) std::fprintf(stderr, "a plain libcurl GET failed\n");
+  return ok;
+}
+
+void print_row(const char* what, double ours, double bare, const char* target) {
+  std::printf("%-44s %10.1f %10.1f %8.2f   %s\n", what, ours, bare, ours / bare, target);
 }
 
 }  // namespace
 
-int main() {
-  tovik::testing::TestDesktop desktop({});
-  tovik::testing::FakeSniWatcher watcher;
-  tovik::SubstituteCloud cloud;
-  if (!desktop.ok() || !watcher.ready()) {
-    std::fprintf(stderr, "no desktop of its own (%s) or no tray host\n", desktop.failure().c_str());
+int main(int argc, char** argv) {
+  // Loopback only, whatever proxy the environment names.
+  setenv("no_proxy", "127.0.0.1", 1);
+  setenv("NO_PROXY", "127.0.0.1", 1);
+  tovik::testing::TestDesktop desktop({.keyring = true});
+  if (!desktop.ok()) {
+    std::fprintf(stderr, "no desktop of its own: %s\n", desktop.failure().c_str());
     return 1;
   }
-  fs::path scratch = fs::temp_directory_path() / ("tovik-bench-" + std::to_string(::getpid()));
-  fs::path page = page_with_marker(scratch);
+  tovik::SubstituteCloud cloud;
+  const fs::path scratch = fs::temp_directory_path() / ("tovik-bench-" + std::to_string(::getpid()));
+  const fs::path demo_page = page_folder(scratch / "demo", {"demo-prefs.js"}, {"ready.js"});
+  const fs::path round_trip_page = page_folder(scratch / "round-trip", {}, {"round-trip.js"});
+
+  // The round trips first, before the stand-in tray host runs. Both sides fetch the same answer, and the
+  // substitute does the same work for each.
+  cloud.set_check_signatures(false);
+  std::vector<double> from_page, by_curl;
+  bool ok = measure_round_trip(cloud, round_trip_page, from_page, by_curl);
+  cloud.set_check_signatures(true);
+
+  tovik::testing::FakeSniWatcher watcher;
+  if (!watcher.ready()) {
+    std::fprintf(stderr, "no tray host\n");
+    return 1;
+  }
+  gtk_init(&argc, &argv);
   Figures bare, program;
-  for (int run = 0; run < runs; ++run) {
-    measure_bare(bare);
-    measure_program(program, watcher, cloud, page);
+  for (int run = 0; ok && run < runs; ++run) {
+    ok = measure_bare(bare) && measure_program(program, watcher, cloud, demo_page);
   }
   fs::remove_all(scratch);
-  if (bare.page_ms.size() != runs || program.pss_mib.size() != runs) return 1;
+  if (!ok) return 1;
 
-  const double map_probe_ms = [] {
-    // What one look at the window costs (xdotool and xwininfo), which the
-    // activation figure includes.
-    Clock::time_point start = Clock::now();
-    (void)tovik::testing::program_window(::getpid());
-    return ms_since(start);
-  }();
-
-  std::printf("median of %d runs, side by side on the same desktop\n", runs);
-  std::printf("%-40s %10s %10s %8s\n", "", "Tovik", "bare", "ratio");
-  std::printf("%-40s %10.0f %10s %8s\n", "start -> tray registered (ms)", median(program.tray_ms), "-", "-");
-  std::printf("%-40s %10.0f %10.0f %8.2f\n", "start -> page loaded and run (ms)", median(program.page_ms),
-              median(bare.page_ms), median(program.page_ms) / median(bare.page_ms));
-  std::printf("%-40s %10.0f %10s %8s\n", "activation -> window mapped (ms)", median(program.map_ms), "-",
-              "-");
-  std::printf("%-40s %10.1f %10s %8s\n", "  of which one window look-up (ms)", map_probe_ms, "-", "-");
-  std::printf("%-40s %10.0f %10.0f %8.2f\n", "PSS, UI + web + network process (MiB)", median(program.pss_mib),
-              median(bare.pss_mib), median(program.pss_mib) / median(bare.pss_mib));
+  std::printf("medians, side by side on the same desktop (%d runs; %zu round trips)\n", runs,
+              from_page.size());
+  std::printf("%-44s %10s %10s %8s   %s\n", "", "Tovik", "bare", "ratio", "target");
+  print_row("start -> tray + page ready / page loaded (ms)", median(program.ready_ms), median(bare.ready_ms),
+            "");
+  print_row("activation / show -> mapped and painted (ms)", median(program.show_ms), median(bare.show_ms),
+            "<= 1.2");
+  print_row("PSS, 24 demo devices / static page (MiB)", median(program.pss_mib), median(bare.pss_mib),
+            "<= 1.0");
+  std::printf("%-44s %10s %10s %8s\n", "", "page", "libcurl", "ratio");
+  print_row("GET /devices round trip, mean (us)", mean(from_page), mean(by_curl), "");
   return 0;
 }

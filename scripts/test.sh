@@ -26,6 +26,8 @@ echo "== normal build"
 build default
 scripts/tidy.sh build/default
 run_ctest build/default
+echo "== the README's pictures of the popup (written to build/default/screenshots)"
+scripts/screenshots.sh build/default/screenshots
 
 echo "== Windows: cross-compiled with mingw-w64, tests under Wine"
 build windows

@@ -42,8 +42,8 @@ export default defineConfig({
           include: ["src/**/*.test.ts", "catalog/**/*.test.ts"],
           environment: "node",
           // Tests of the spine load the page's modules afresh, which takes
-          // seconds on a busy machine.
-          testTimeout: 30000,
+          // many seconds on a busy machine; the limit only guards against a hang.
+          testTimeout: 90000,
         },
       },
       {

@@ -39,7 +39,30 @@ ScratchHome::~ScratchHome() {
 
 std::vector<std::string> ScratchHome::environment() const {
   return {"XDG_DATA_HOME=" + (root_ / "data").string(), "XDG_CACHE_HOME=" + (root_ / "cache").string(),
-          "XDG_CONFIG_HOME=" + (root_ / "config").string()};
+          "XDG_CONFIG_HOME=" + config_home().string()};
+}
+
+PageFolder::PageFolder(const std::vector<fs::path>& scripts) {
+  std::random_device random;
+  dir_ = fs::temp_directory_path() /
+         ("tovik-page-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+  fs::remove_all(dir_);
+  fs::copy(TOVIK_PAGE_DIST, dir_, fs::copy_options::recursive);
+  std::ifstream in(dir_ / "index.html");
+  std::stringstream page;
+  page << in.rdbuf();
+  std::string html = page.str();
+  for (const fs::path& script : scripts) {
+    fs::copy_file(script, dir_ / script.filename());
+    html.insert(html.find("</head>"),
+                R"(<script type="module" src="/)" + script.filename().string() + R"("></script>)");
+  }
+  std::ofstream(dir_ / "index.html", std::ios::trunc) << html;
+}
+
+PageFolder::~PageFolder() {
+  std::error_code ignored;
+  fs::remove_all(dir_, ignored);
 }
 
 std::vector<std::string> ScratchHome::opened_addresses() const {

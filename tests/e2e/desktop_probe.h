@@ -30,9 +30,24 @@ class ScratchHome {
   std::vector<std::string> environment() const;
   // The addresses the stand-in browser was asked to open, sorted.
   std::vector<std::string> opened_addresses() const;
+  std::filesystem::path config_home() const { return root_ / "config"; }
 
  private:
   std::filesystem::path root_;
+};
+
+// A copy of the real page files (TOVIK_PAGE_DIST) with test scripts added to
+// the page as modules, for the probe's TOVIK_PROBE_PAGE_DIR; removed with it.
+class PageFolder {
+ public:
+  explicit PageFolder(const std::vector<std::filesystem::path>& scripts);
+  ~PageFolder();
+  PageFolder(const PageFolder&) = delete;
+  PageFolder& operator=(const PageFolder&) = delete;
+  std::string path() const { return dir_.string(); }
+
+ private:
+  std::filesystem::path dir_;
 };
 
 // The program's storage in `home`, its SwitchBot client pointed at `cloud`.

@@ -8,10 +8,7 @@
 // The program runs on a desktop of the test's own, where the keyring is, and
 // without a tray host: the page starts while the popup is hidden.
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,7 +24,6 @@
 namespace tovik::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 DesktopEnvironment& test_desktop = use_test_desktop({.keyring = true});
@@ -83,34 +79,6 @@ TEST_F(PageInProgram, LoadsTheListAndReadsEachStatusOnce) {
   EXPECT_TRUE(paths("POST").empty());
 }
 
-// The real page files with a test script added: a watcher that reports what
-// is on show, or a driver that uses the page.
-class PageFolder {
- public:
-  explicit PageFolder(const fs::path& script)
-      : dir_(fs::temp_directory_path() / ("tovik-page-" + std::to_string(::getpid()))) {
-    fs::remove_all(dir_);
-    fs::copy(TOVIK_PAGE_DIST, dir_, fs::copy_options::recursive);
-    fs::copy_file(script, dir_ / "test.js");
-    std::ifstream in(dir_ / "index.html");
-    std::stringstream page;
-    page << in.rdbuf();
-    std::string html = page.str();
-    html.insert(html.find("</head>"), R"(<script type="module" src="/test.js"></script>)");
-    std::ofstream(dir_ / "index.html", std::ios::trunc) << html;
-  }
-  ~PageFolder() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  PageFolder(const PageFolder&) = delete;
-  PageFolder& operator=(const PageFolder&) = delete;
-  std::string path() const { return dir_.string(); }
-
- private:
-  fs::path dir_;
-};
-
 // Reads the watcher's reports until `kind` reads `text`; all kinds seen on the way.
 bool wait_report(ChildProcess& program, const std::string& kind, const std::string& text,
                  std::vector<std::string>& seen) {
@@ -123,7 +91,7 @@ bool wait_report(ChildProcess& program, const std::string& kind, const std::stri
 }
 
 TEST_F(PageInProgram, ShowsTheCachedListAndTheFailureInTheUsersLanguage) {
-  PageFolder folder(TOVIK_PAGE_WATCH_SCRIPT);
+  PageFolder folder({TOVIK_PAGE_WATCH_SCRIPT});
   std::vector<std::string> env = program_environment(home_, cloud_);
   env.insert(env.end(), {"TOVIK_PROBE_PAGE_DIR=" + folder.path(), "LANGUAGE=es_ES"});
   // Visible devices by category: lights, TV and audio, climate, curtains,
@@ -156,7 +124,7 @@ TEST_F(PageInProgram, ShowsTheCachedListAndTheFailureInTheUsersLanguage) {
 // The device cards inside the program: what they show of the substitute
 // cloud's devices, and the commands that reach it when they are used.
 TEST_F(PageInProgram, TheCardsShowTheDevicesAndSendTheirCommands) {
-  PageFolder folder(TOVIK_PAGE_DRIVE_SCRIPT);
+  PageFolder folder({TOVIK_PAGE_DRIVE_SCRIPT});
   std::vector<std::string> env = program_environment(home_, cloud_);
   env.push_back("TOVIK_PROBE_PAGE_DIR=" + folder.path());
   ChildProcess probe({TOVIK_PROBE}, env);

@@ -1,22 +1,29 @@
 // The program with the page files of a folder in place of the built-in ones:
 // the same start-up, tray, commands and shell. It prints "command NAME" for
-// every command the page calls, and adds two commands through which a test
-// page reports ("report" prints "report LINE") and learns what the test asks
+// every command the page calls, and adds three commands through which a test
+// page reports ("report" prints "report LINE"), learns what the test asks
 // of it ("probe_config": the scenario to run, the port of the test's
 // listener and the credentials the substitute cloud accepts, from
 // TOVIK_PROBE_SCENARIO, TOVIK_PROBE_PORT, TOVIK_PROBE_TOKEN and
-// TOVIK_PROBE_SECRET). The files of TOVIK_PROBE_PAGE_DIR are compressed like
-// the real ones.
+// TOVIK_PROBE_SECRET) and takes its next step from the test ("probe_step"
+// answers {line} with the next line of the probe's standard input, waiting
+// for one). The files of TOVIK_PROBE_PAGE_DIR are compressed like the real
+// ones.
 #include <brotli/encode.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/embedded_assets.h"
@@ -84,6 +91,51 @@ std::string setting(const char* name) {
   return value != nullptr ? value : "";
 }
 
+// Hands the lines of standard input to "probe_step" calls, in order: a call
+// made before its line arrives is answered when it does.
+class StepLines {
+ public:
+  void next(tovik::Responder responder) {
+    std::unique_lock lock(mutex_);
+    std::call_once(reading_, [this] { std::thread([this] { read(); }).detach(); });
+    if (waiting_) {
+      lock.unlock();
+      std::move(responder).reject_text("probe_step: a step is already awaited");
+      return;
+    }
+    if (lines_.empty()) {
+      waiting_.emplace(std::move(responder));
+      return;
+    }
+    std::string line = std::move(lines_.front());
+    lines_.pop_front();
+    lock.unlock();
+    std::move(responder).resolve({{"line", line}});
+  }
+
+ private:
+  // Runs until the process ends; the responder's sink carries the answer to the UI thread.
+  void read() {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      std::unique_lock lock(mutex_);
+      if (!waiting_) {
+        lines_.push_back(std::move(line));
+        continue;
+      }
+      tovik::Responder responder = std::move(*waiting_);
+      waiting_.reset();
+      lock.unlock();
+      std::move(responder).resolve({{"line", line}});
+    }
+  }
+
+  std::mutex mutex_;
+  std::once_flag reading_;
+  std::deque<std::string> lines_;
+  std::optional<tovik::Responder> waiting_;
+};
+
 tovik::Dispatch probe_commands(tovik::CommandCall& call, tovik::AppServices& app) {
   std::printf("command %s\n", call.name.c_str());
   std::fflush(stdout);
@@ -99,6 +151,11 @@ tovik::Dispatch probe_commands(tovik::CommandCall& call, tovik::AppServices& app
                   {"port", setting("TOVIK_PROBE_PORT")},
                   {"token", setting("TOVIK_PROBE_TOKEN")},
                   {"secret", setting("TOVIK_PROBE_SECRET")}});
+    return tovik::Dispatch::handled;
+  }
+  if (call.name == "probe_step") {
+    static StepLines steps;
+    steps.next(std::move(call.responder));
     return tovik::Dispatch::handled;
   }
   return tovik::dispatch_command(call, app);

@@ -16,12 +16,14 @@
 //   PUT  /devices      {deviceList, infraredRemoteList, scenes, statuses: {id: {...}}}
 //   PUT  /credentials  {token, secret}
 //   PUT  /options      {checkSignatures: bool, headStatus: number}
-//   POST /behaviours   one behaviour or a list; each applies to one later non-HEAD request, in order:
+//   POST /behaviours   one behaviour or a list; each applies to one later non-HEAD request, in order
+//                      (to one for its path alone when it names a path: {..., path: "/v1.1/..."}):
 //     {type: "envelope", status, envelope}      any JSON value as the body
 //     {type: "raw", status, bodyBase64}         exact bytes (non-JSON, invalid UTF-8)
 //     {type: "stall-head"}                      never answer
 //     {type: "stall-body", status, envelope?}   send the head and half the body, then stall
 //     {type: "drop"}                            close the connection without an answer
+//   DELETE /behaviours  forget the behaviours not yet used
 
 import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
@@ -42,7 +44,7 @@ const defaultDevices = () => ({
   infraredRemoteList: [
     { deviceId: '01-202401010000-00000001', deviceName: 'Living Room TV', remoteType: 'TV', hubDeviceId: 'HUB000000001' },
     { deviceId: '01-202401010000-00000002', deviceName: 'Bedroom Aircon', remoteType: 'Air Conditioner', hubDeviceId: 'HUB000000001' },
-    { deviceId: '01-202401010000-00000003', deviceName: 'Soundbar', remoteType: 'DIY Speaker', hubDeviceId: 'HUB000000001', customButtons: ['Movie', 'Night'] },
+    { deviceId: '01-202401010000-00000003', deviceName: 'Soundbar', remoteType: 'DIY Speaker', hubDeviceId: 'HUB000000001', customButtons: ['Mute', 'Netflix'] },
   ],
   scenes: [
     { sceneId: 'SCENE-0001', sceneName: 'Good Morning' },
@@ -195,7 +197,8 @@ function handleApi(req, res) {
       res.writeHead(options.headStatus, { 'content-length': 0 });
       return res.end();
     }
-    if (behaviours.length > 0) return behave(behaviours.shift(), req, res);
+    const next = behaviours.findIndex((behaviour) => behaviour.path === undefined || behaviour.path === req.url);
+    if (next >= 0) return behave(behaviours.splice(next, 1)[0], req, res);
     if (signatureProblem(req.headers)) return send(res, 401, { message: 'Unauthorized' });
     const [status, value] = answer(req.method, req.url, body);
     return send(res, status, value);
@@ -238,6 +241,7 @@ async function handleControl(req, res) {
     case 'PUT /credentials': credentials = { token: String(value.token), secret: String(value.secret) }; break;
     case 'PUT /options': options = { ...options, ...value }; break;
     case 'POST /behaviours': behaviours.push(...(Array.isArray(value) ? value : [value])); break;
+    case 'DELETE /behaviours': behaviours = []; break;
     default: return send(res, 404, { message: `no route ${route}` });
   }
   return send(res, 200, { ok: true });

@@ -41,6 +41,12 @@ CloudBehaviour CloudBehaviour::stall_in_body(int http_status) {
 }
 CloudBehaviour CloudBehaviour::drop_connection() { return {{{"type", "drop"}}}; }
 
+CloudBehaviour CloudBehaviour::for_path(std::string_view path) const {
+  CloudBehaviour aimed = *this;
+  aimed.spec["path"] = path;
+  return aimed;
+}
+
 void SubstituteCloud::take_greeting(const std::string& line) {
   nlohmann::json hello = nlohmann::json::parse(line);
   std::string root = "https://127.0.0.1:" + std::to_string(hello.at("port").get<int>());
@@ -68,6 +74,8 @@ void SubstituteCloud::set_head_status(int http_status) {
 void SubstituteCloud::queue(const CloudBehaviour& behaviour) {
   control("POST", "/behaviours", behaviour.spec);
 }
+
+void SubstituteCloud::clear_queue() { control("DELETE", "/behaviours"); }
 
 std::vector<ReceivedRequest> SubstituteCloud::requests() {
   std::vector<ReceivedRequest> out;

@@ -45,6 +45,10 @@ struct CloudBehaviour {
   static CloudBehaviour stall_before_head();                                 // never answers
   static CloudBehaviour stall_in_body(int http_status = 200);  // head and half the body, then nothing
   static CloudBehaviour drop_connection();                     // closes the connection unanswered
+
+  // The same, for the next request to this path alone ("/v1.1/..."), so that
+  // the program's own background reads cannot take it.
+  CloudBehaviour for_path(std::string_view path) const;
 };
 
 class SubstituteCloud {
@@ -68,6 +72,7 @@ class SubstituteCloud {
   void set_check_signatures(bool check);  // off: unsigned requests are served too
   void set_head_status(int http_status);  // the answer to HEAD requests (default 404)
   void queue(const CloudBehaviour& behaviour);
+  void clear_queue();  // forgets the behaviours not yet used
 
   std::vector<ReceivedRequest> requests();  // HEAD requests included
   int tls_connections();                    // TLS connections accepted since start or reset

@@ -9,6 +9,7 @@ import { mainView } from "./views/main";
 import { settingsView } from "./views/settings";
 import { setupView } from "./views/setup";
 
+export { showToast } from "./app/state";
 export { inApp, invoke } from "./bridge";
 export { sendCommand } from "./flows";
 export { hideWindow, openLink, setStartAtLogin, startsAtLogin } from "./shell";

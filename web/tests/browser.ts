@@ -6,7 +6,7 @@ import { readFileSync, statSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { extname, join } from "node:path";
-import { chromium, type Browser, type Page } from "playwright-core";
+import { chromium, type Browser, type Locator, type Page } from "playwright-core";
 import { afterAll, beforeAll } from "vitest";
 
 const contentTypes: Record<string, string> = {
@@ -84,11 +84,14 @@ export interface Watched {
   demoCommands: DemoCommand[];
 }
 
-// What the stand-in shell answers: fixed values by command, and SwitchBot
-// request bodies or failures by "METHOD /path". A request it has no route for
-// fails as SwitchBot does for an unknown device.
+// What the stand-in shell answers: fixed values or failures by command, and
+// SwitchBot request bodies or failures by "METHOD /path"; each after the
+// delay given for its command, if any. A request it has no route for fails as
+// SwitchBot does for an unknown device. Start at login reads as on.
 export interface StandIn {
   answers?: Record<string, unknown>;
+  failures?: Record<string, unknown>;
+  delays?: Record<string, number>;
   api?: Record<string, { body?: unknown; error?: unknown }>;
 }
 
@@ -98,13 +101,20 @@ export interface PageOptions {
   colorScheme?: "light" | "dark";
   /** The preferences text stored before the page loads. */
   stored?: string;
+  /** After start-up, page time runs only when the test says (page.clock). */
+  pausedClock?: boolean;
 }
 
 // A new page in a context of its own (its own storage), the popup's size,
 // whose console errors, uncaught errors and policy violations are collected as
 // problems, whose requests are logged by path and whose simulated demo
 // commands are collected.
-export async function openPage({ bridge, colorScheme = "light", stored }: PageOptions = {}): Promise<Watched> {
+export async function openPage({
+  bridge,
+  colorScheme = "light",
+  stored,
+  pausedClock,
+}: PageOptions = {}): Promise<Watched> {
   const context = await browser.newContext({ viewport: { width: 340, height: 560 }, colorScheme });
   const page = await context.newPage();
   // Its context goes with it; when the browser is already closing, so is the context.
@@ -149,21 +159,28 @@ export async function openPage({ bridge, colorScheme = "light", stored }: PageOp
       const calls: unknown[] = [];
       w.bridgeCalls = calls;
       w.__TOVIK_BRIDGE__ = Object.freeze({
-        invoke(command: string, args?: Record<string, unknown>) {
+        async invoke(command: string, args?: Record<string, unknown>) {
           calls.push({ command, args });
+          const delay = standIn.delays?.[command];
+          if (delay !== undefined) await new Promise((resolve) => setTimeout(resolve, delay));
           if (command === "api_request") {
             const route = standIn.api?.[`${String(args?.method)} ${String(args?.path)}`];
-            if (route === undefined) return Promise.reject({ code: 152, kind: "api", message: "device not found" });
-            return route.error === undefined ? Promise.resolve(route.body) : Promise.reject(route.error);
+            if (route === undefined) throw { code: 152, kind: "api", message: "device not found" };
+            if (route.error !== undefined) throw route.error;
+            return route.body;
           }
-          if (command === "autostart|is_enabled") return Promise.resolve(true);
-          return Promise.resolve(standIn.answers?.[command] ?? null);
+          if (standIn.failures && command in standIn.failures) throw standIn.failures[command];
+          return standIn.answers?.[command] ?? (command === "autostart|is_enabled" ? true : null);
         },
       });
     }, bridge);
   }
+  const start = Date.now();
+  if (pausedClock) await page.clock.install({ time: start });
   await page.goto(`${served.origin}/index.html`);
   await page.waitForLoadState("networkidle");
+  // A minute of page time for start-up (loading may take seconds), then time stands still.
+  if (pausedClock) await page.clock.pauseAt(start + 60_000);
   return { page, problems, requested, demoCommands };
 }
 
@@ -201,3 +218,17 @@ export function callPage(page: Page, name: string, ...args: unknown[]): Promise<
 /** The texts of the elements of `selector` on show. */
 export const texts = (page: Page, selector: string) =>
   page.$$eval(selector, (elements) => elements.map((element) => element.textContent ?? ""));
+
+/** The card of the device named `name`. */
+export function card(page: Page, name: string): Locator {
+  return page.locator(".card", { has: page.locator(".name", { hasText: name }) });
+}
+
+/** Opens a device's card and gives it once its body shows. */
+export async function openCard(page: Page, name: string): Promise<Locator> {
+  const found = card(page, name);
+  // The title, not the middle of the head: that may be the quick toggle.
+  await found.locator(".card-title").click();
+  await found.locator(".card-body").waitFor();
+  return found;
+}

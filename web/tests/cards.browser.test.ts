@@ -2,7 +2,16 @@
 // drags and typing, and what the demo was asked to do in return.
 import type { Locator, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { callPage, openPage, servePageInChromium, texts, type DemoCommand, type PageOptions } from "./browser";
+import {
+  callPage,
+  card,
+  openCard,
+  openPage,
+  servePageInChromium,
+  texts,
+  type DemoCommand,
+  type PageOptions,
+} from "./browser";
 
 servePageInChromium();
 
@@ -13,18 +22,6 @@ async function openDemo(options: PageOptions = {}) {
     () => document.querySelectorAll(".card").length > 0 && document.querySelector(".spinning") === null,
   );
   return watched;
-}
-
-function card(page: Page, name: string): Locator {
-  return page.locator(".card", { has: page.locator(".name", { hasText: name }) });
-}
-
-async function openCard(page: Page, name: string): Promise<Locator> {
-  const found = card(page, name);
-  // The title, not the middle of the head: that may be the quick toggle.
-  await found.locator(".card-title").click();
-  await found.locator(".card-body").waitFor();
-  return found;
 }
 
 const body = (command: string, parameter: unknown = "default") => ({ command, parameter, commandType: "command" });
@@ -158,6 +155,7 @@ describe("device cards in the demo", () => {
       "Vol −Vol +Ch −Ch +",
       "Go to channelGo",
       "Mute",
+      "+ Extra buttons from your SwitchBot app",
     ]);
     const box = tv.locator("input.num");
     for (const entry of ["0", "10000", "", "12.5"]) {

@@ -4,6 +4,7 @@
 // import this module and register themselves in its table; it imports no view.
 import type { Backend, DeviceList, StatusRecord } from "../backends/backend";
 import { CloudBackend } from "../backends/cloud";
+import type { CommandError } from "../backends/errors";
 import { buildElement } from "../dom";
 import { translate } from "../i18n";
 import { iconElement } from "../icons";
@@ -38,7 +39,33 @@ export type ScanState =
       readonly found: number;
       /** "Remote: Name, Name" for each remote on which something was found. */
       readonly byRemote: readonly string[];
+      /** Why the scan could not go on asking, when it ended early. */
+      readonly failure?: CommandError;
     };
+
+/** What the setup screen is doing, kept here so that no render loses it. */
+export interface SetupState {
+  token: string;
+  secret: string;
+  /** "Show" is ticked: both boxes show their text. */
+  reveal: boolean;
+  /** SwitchBot is checking the pair; Connect is disabled. */
+  checking: boolean;
+  /** The last check's failure, worded for the status line. */
+  failure: string | undefined;
+}
+
+export function newSetupState(): SetupState {
+  return { token: "", secret: "", reveal: false, checking: false, failure: undefined };
+}
+
+/** What the settings screen last learnt of start at login. */
+export interface StartAtLoginState {
+  /** The last answer; false until one came. */
+  enabled: boolean;
+  /** Asked since the settings screen was opened. */
+  asked: boolean;
+}
 
 export interface AppState {
   screen: Screen;
@@ -58,6 +85,8 @@ export interface AppState {
   renderPending: boolean;
   scanPrompt: boolean;
   scan: ScanState | undefined;
+  setup: SetupState;
+  readonly startAtLogin: StartAtLoginState;
 }
 
 export const state: AppState = {
@@ -75,6 +104,8 @@ export const state: AppState = {
   renderPending: false,
   scanPrompt: false,
   scan: undefined,
+  setup: newSetupState(),
+  startAtLogin: { enabled: false, asked: false },
 };
 
 export const isMac: boolean = globalThis.navigator?.userAgent.includes("Mac") ?? false;

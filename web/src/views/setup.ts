@@ -1,11 +1,86 @@
-// The first screen without credentials, for now: what Tovik needs, and the
-// way into the demo. Entering the token and secret comes later.
-import { screenHeader, setBackend, state } from "../app/state";
+// The first screen without credentials: where the SwitchBot app hides the
+// token and secret key, two boxes for them (one paste of both fills both),
+// the check with SwitchBot that stores them, and the way into the demo. What
+// the user typed and whether a check runs live in the state, so a render
+// during the check changes nothing on show.
+import { backendSession, isMac, newSetupState, render, screenHeader, setBackend, showToast, state } from "../app/state";
+import { CloudBackend } from "../backends/cloud";
+import { saveCredentials } from "../backends/commands";
 import { DemoBackend } from "../backends/demo";
+import { errorText } from "../backends/errors";
 import { buildElement } from "../dom";
 import { loadList } from "../flows";
-import { translate } from "../i18n";
+import { translate, translatePlural } from "../i18n";
+import { parsePastedKeys } from "../pasted-keys";
 import { prefs, savePrefs } from "../prefs";
+
+const steps = [
+  "Open the **SwitchBot** app on your phone.",
+  "Go to **Profile → Preferences** (on some versions: **Profile → Preferences → About**).",
+  "Tap **App Version** 10 times. **Developer Options** appears.",
+  "Open it and copy the **Token** and the **Secret key**.",
+];
+
+/** A translated step with the pieces between pairs of "**" in bold. */
+function stepItem(key: string): HTMLElement {
+  const pieces = translate(key).split("**");
+  return buildElement(
+    "li",
+    {},
+    pieces.map((piece, index) => (index % 2 === 1 ? buildElement("b", {}, piece) : piece)),
+  );
+}
+
+function keyStore(): string {
+  if (isMac) return translate("your Mac's Keychain");
+  if (navigator.userAgent.includes("Linux")) return translate("your system keyring");
+  return translate("Windows Credential Manager");
+}
+
+type Box = "token" | "secret";
+
+/**
+ * A paste that holds a key goes where the key belongs, replacing the whole
+ * content of that box; a paste without one is left to the box.
+ */
+function pasteKeys(event: ClipboardEvent, into: Box, boxes: Record<Box, HTMLInputElement>): void {
+  const keys = parsePastedKeys(event.clipboardData?.getData("text/plain") ?? "");
+  const fills: Partial<Record<Box, string>> =
+    keys.single !== undefined ? { [into]: keys.single } : { token: keys.token, secret: keys.secret };
+  const entries = Object.entries(fills).filter(([, value]) => value !== undefined) as [Box, string][];
+  if (entries.length === 0) return;
+  event.preventDefault();
+  for (const [box, value] of entries) {
+    boxes[box].value = value;
+    state.setup[box] = value;
+  }
+}
+
+async function connect(): Promise<void> {
+  const setup = state.setup;
+  setup.checking = true;
+  setup.failure = undefined;
+  render();
+  const session = backendSession();
+  try {
+    // Exactly as typed: the native side trims the pair and refuses empty boxes.
+    const devices = await saveCredentials(setup.token, setup.secret);
+    state.setup = newSetupState();
+    // The user went into the demo meanwhile: the stored pair waits for later.
+    if (backendSession() !== session) return;
+    prefs.demo = false;
+    savePrefs();
+    setBackend(new CloudBackend());
+    state.list = { devices, scenes: [] };
+    state.screen = "main";
+    showToast(translatePlural(devices.length, "Connected. Found {n} device.", "Connected. Found {n} devices."));
+    void loadList();
+  } catch (error) {
+    setup.checking = false;
+    setup.failure = errorText(error);
+    render();
+  }
+}
 
 function enterDemo(): void {
   prefs.demo = true;
@@ -16,7 +91,45 @@ function enterDemo(): void {
   void loadList();
 }
 
+/** The box that has the focus before a render gets it back after, with its selection. */
+function keepFocus(boxes: Record<Box, HTMLInputElement>): void {
+  const active = document.activeElement;
+  if (!(active instanceof HTMLInputElement) || (active.name !== "token" && active.name !== "secret")) return;
+  const { selectionStart, selectionEnd } = active;
+  const box = boxes[active.name];
+  queueMicrotask(() => {
+    if (!box.isConnected) return;
+    box.focus();
+    box.setSelectionRange(selectionStart, selectionEnd);
+  });
+}
+
 export function setupView(): HTMLElement {
+  const setup = state.setup;
+  const box = (name: Box, placeholder: string) =>
+    buildElement("input", {
+      class: "text",
+      type: setup.reveal ? "text" : "password",
+      name,
+      value: setup[name],
+      placeholder: translate(placeholder),
+      "aria-label": translate(placeholder),
+      onInput: () => {
+        setup[name] = boxes[name].value;
+      },
+      onPaste: (event: ClipboardEvent) => pasteKeys(event, name, boxes),
+    });
+  const boxes: Record<Box, HTMLInputElement> = { token: box("token", "Token"), secret: box("secret", "Secret key") };
+  keepFocus(boxes);
+  const reveal = buildElement("input", {
+    type: "checkbox",
+    checked: setup.reveal,
+    onChange: () => {
+      setup.reveal = reveal.checked;
+      for (const input of Object.values(boxes)) input.type = setup.reveal ? "text" : "password";
+    },
+  });
+  const status = setup.checking ? translate("Checking with SwitchBot…") : (setup.failure ?? "");
   return buildElement(
     "div",
     { class: "screen" },
@@ -25,6 +138,32 @@ export function setupView(): HTMLElement {
       "div",
       { class: "content padded" },
       buildElement("p", {}, translate("Tovik needs your SwitchBot token and secret key. It takes about a minute:")),
+      buildElement("ol", { class: "steps" }, steps.map(stepItem)),
+      isMac &&
+        buildElement(
+          "p",
+          { class: "hint" },
+          translate("On an iPhone, copy on the phone and paste here: Universal Clipboard sends it to your Mac."),
+        ),
+      buildElement("p", { class: "hint" }, translate("You can paste both at once into either box.")),
+      buildElement(
+        "div",
+        { class: "stack" },
+        boxes.token,
+        boxes.secret,
+        buildElement("label", { class: "check" }, reveal, translate("Show")),
+      ),
+      buildElement(
+        "button",
+        { class: "btn primary wide", type: "button", disabled: setup.checking, onClick: () => void connect() },
+        translate("Connect"),
+      ),
+      buildElement("p", { class: setup.failure && !setup.checking ? "hint error" : "hint" }, status),
+      buildElement(
+        "p",
+        { class: "hint" },
+        translate("Your keys are stored in {store} and are only ever sent to SwitchBot.", { store: keyStore() }),
+      ),
       buildElement("div", { class: "divider" }),
       buildElement(
         "button",

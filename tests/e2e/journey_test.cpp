@@ -1,0 +1,307 @@
+// One user's journey through the whole program, on the test desktop with a
+// window manager, a stand-in tray host, the real keyring and the substitute
+// SwitchBot cloud: the test flavour of tovik, driven only by clicks and keys
+// sent through the X server into the real WebKitGTK popup. What the popup
+// shows is read through the test flavour's script console.
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "credentials/credential_entry.h"
+#include "desktop-fixture/gtk_test_desktop.h"
+#include "desktop_probe.h"
+#include "fake-sni-watcher/fake_sni_watcher.h"
+#include "page_user.h"
+#include "substitute_cloud.h"
+
+namespace tovik::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+DesktopEnvironment& test_desktop = use_gtk_test_desktop({.keyring = true});
+
+// Where the stand-in tray host says the icon was clicked, on the 1920x1080
+// test screen without panels: the popup stands 6 pixels above the point.
+constexpr int icon_x = 1700, icon_y = 1070;
+
+// Keys as long as SwitchBot's, so that one paste of both is told apart.
+const std::string token = "3f9c2a7d5e1b4c8a9d0e6f2b7a1c5d3e8f4a0b6c2d7e9f1a3b5c7d9e0f2a4b6c8d";
+const std::string secret = "a1b2c3d4e5f6a7b8c9d0e1f2a3b4c5d6";
+
+std::unique_ptr<CredentialEntry> keyring_item() {
+  return std::get<std::unique_ptr<CredentialEntry>>(
+      system_credential_store().open_entry(credential_service, credential_account));
+}
+
+class Journey : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(watcher_.ready());
+    (void)keyring_item()->delete_password();
+    cloud_.set_credentials(token, secret);
+  }
+  void TearDown() override { (void)keyring_item()->delete_password(); }
+
+  std::unique_ptr<ChildProcess> start(std::vector<std::string> extra = {}) {
+    std::vector<std::string> env = program_environment(home_, cloud_);
+    env.insert(env.end(), extra.begin(), extra.end());
+    auto program = std::make_unique<ChildProcess>(std::vector<std::string>{TOVIK_PROGRAM}, env);
+    EXPECT_TRUE(watcher_.wait_registered(30s).has_value()) << "no tray icon";
+    return program;
+  }
+
+  bool shown(ChildProcess& program, bool viewable) {
+    return iterate_until(
+        [&] {
+          std::optional<XWindow> window = program_window(program.pid());
+          return window && window->viewable == viewable;
+        },
+        15s);
+  }
+
+  // Clicks the tray icon, as the tray host reports a left click.
+  void click_icon() { ASSERT_TRUE(watcher_.activate(icon_x, icon_y)); }
+
+  std::vector<std::string> menu_labels() {
+    std::vector<std::string> labels;
+    if (auto menu = watcher_.menu()) {
+      for (const MenuEntry& entry : *menu) labels.push_back(entry.label);
+    }
+    return labels;
+  }
+
+  std::vector<ReceivedRequest> sent(const std::string& method, const std::string& path) {
+    std::vector<ReceivedRequest> out;
+    for (ReceivedRequest& request : cloud_.requests()) {
+      if (request.method == method && request.path == path) out.push_back(std::move(request));
+    }
+    return out;
+  }
+
+  std::string last_requests() {
+    std::vector<ReceivedRequest> all = cloud_.requests();
+    std::string out;
+    for (std::size_t i = all.size() > 8 ? all.size() - 8 : 0; i < all.size(); ++i)
+      out += "\n" + all[i].method + " " + all[i].path;
+    return out;
+  }
+
+  bool keyring_holds_pair() {
+    return command_output("secret-tool search service app.tovik.desktop 2>&1")
+               .find("attribute.account = switchbot-credentials") != std::string::npos;
+  }
+
+  FakeSniWatcher watcher_;
+  SubstituteCloud cloud_;
+  ScratchHome home_;
+};
+
+// Script text: a watch that notes the text of every toast the page shows,
+// however briefly, in the list `toasts`.
+const std::string watch_toasts =
+    "window.toasts = window.toasts || (new MutationObserver(() => { const t = "
+    "document.querySelector('.toast')?.textContent.trim();"
+    " if (t && toasts.at(-1) !== t) toasts.push(t); }).observe(document.body, { childList: true, subtree: "
+    "true, "
+    "characterData: true }), [])";
+const std::string heading = "document.querySelector('.header h1')?.textContent";
+
+// What the popup shows, for failure messages.
+std::string on_screen(PageUser& user) {
+  return user.read("document.getElementById('app').innerText.replace(/\\s+/g, ' ').slice(0, 600)")
+      .value_or("(unreadable)")
+      .dump();
+}
+
+std::string is(const std::string& expression, const std::string& value) {
+  return "(" + expression + ") === " + json(value).dump();
+}
+
+TEST_F(Journey, FromFirstStartToSignOut) {
+  auto tovik = start({"LANGUAGE=en"});
+  PageUser user(*tovik);
+
+  // 1. First start: no window, the tray icon; a click on it shows the setup
+  //    screen next to the icon.
+  ASSERT_TRUE(user.wait_for(is(heading, "Connect SwitchBot")));
+  ASSERT_TRUE(shown(*tovik, false));
+  click_icon();
+  ASSERT_TRUE(shown(*tovik, true));
+  std::optional<XWindow> popup = program_window(tovik->pid());
+  EXPECT_EQ(popup->x, icon_x - 170);
+  EXPECT_EQ(popup->y, icon_y - 560 - 6);
+
+  // 2. One paste fills both boxes; Connect checks the pair with a signed GET
+  //    of the device list, keeps it in the keyring and shows the devices and
+  //    scenes.
+  ASSERT_TRUE(user.click(element("input[name=token]")));
+  user.paste("Token: " + token + "\nSecret key: " + secret + "\n");
+  EXPECT_EQ(user.read("[...document.querySelectorAll('input.text')].map((box) => box.value)"),
+            json({token, secret}));
+  ASSERT_TRUE(user.click(element("button.primary", "Connect")));
+  ASSERT_TRUE(
+      user.wait_for(in_card("Desk Lamp", ".quick .switch") + " && !document.querySelector('.spinning')"));
+  EXPECT_TRUE(user.wait_for("document.querySelector('.scenes')?.textContent.includes('Good Morning')"));
+  ASSERT_FALSE(sent("GET", "/v1.1/devices").empty());
+  EXPECT_EQ(sent("GET", "/v1.1/devices").front().header("Authorization"), token);
+  EXPECT_TRUE(keyring_holds_pair());
+
+  // 3. The lamp's quick toggle: on at once, "turnOn" sent over a connection
+  //    that is already open, and the status read again 2.5 s later.
+  const int connections = cloud_.tls_connections();
+  const std::size_t status_reads = sent("GET", "/v1.1/devices/C0FFEE000001/status").size();
+  ASSERT_TRUE(user.click(in_card("Desk Lamp", ".quick .switch")));
+  const auto pressed = std::chrono::steady_clock::now();
+  EXPECT_TRUE(user.wait_for(in_card("Desk Lamp", ".quick .switch") + ".checked", 2s));
+  ASSERT_TRUE(
+      iterate_until([&] { return !sent("POST", "/v1.1/devices/C0FFEE000001/commands").empty(); }, 10s));
+  EXPECT_EQ(json::parse(sent("POST", "/v1.1/devices/C0FFEE000001/commands").front().body),
+            json({{"command", "turnOn"}, {"parameter", "default"}, {"commandType", "command"}}));
+  ASSERT_TRUE(iterate_until(
+      [&] { return sent("GET", "/v1.1/devices/C0FFEE000001/status").size() > status_reads; }, 10s));
+  EXPECT_GE(std::chrono::steady_clock::now() - pressed, 2400ms);
+  EXPECT_EQ(cloud_.tls_connections(), connections) << "the toggle opened a connection of its own";
+
+  // 4. A scene runs; the lock asks before it unlocks; the scan finds the
+  //    soundbar's two buttons and nothing else.
+  ASSERT_TRUE(user.click(element(".scenes .chip", "Good Morning")));
+  EXPECT_TRUE(iterate_until([&] { return !sent("POST", "/v1.1/scenes/SCENE-0001/execute").empty(); }, 10s));
+  ASSERT_TRUE(user.click(in_card("Front Door", ".quick .switch")));
+  EXPECT_TRUE(
+      user.wait_for(is("document.querySelector('.toast.confirm span')?.textContent", "Unlock Front Door?")));
+  EXPECT_TRUE(sent("POST", "/v1.1/devices/C0FFEE000003/commands").empty());
+  ASSERT_TRUE(user.click(element(".toast.confirm .danger")));
+  EXPECT_TRUE(
+      iterate_until([&] { return !sent("POST", "/v1.1/devices/C0FFEE000003/commands").empty(); }, 10s));
+
+  ASSERT_TRUE(user.click(element("[aria-label=Settings]")));
+  ASSERT_TRUE(user.click(element("button", "Find custom buttons")));
+  ASSERT_TRUE(user.wait_for(element("button", "Find custom buttons"), 60s)) << "the scan did not end";
+  EXPECT_TRUE(
+      user.wait_for("document.querySelector('.scan-box')?.textContent.includes('Soundbar: Mute, Netflix')"))
+      << on_screen(user);
+  ASSERT_TRUE(user.click(element(".header button")));  // back to the devices
+  ASSERT_TRUE(user.click(element(".scan-box .link", "OK")));
+  EXPECT_EQ(user.read(in_card("Soundbar", ".card-title") + " && 1"), json(1));
+
+  // 5. The cloud turns hostile: each failure is worded in the page, nothing
+  //    hangs, the popup stays usable and the keyring keeps the pair.
+  struct Hostile {
+    CloudBehaviour behaviour;
+    int times;  // libcurl sends again, once, what a reused connection dropped
+    std::string message;
+  };
+  const std::vector<Hostile> hostile = {
+      {CloudBehaviour::raw(429, "{}"), 1, "Too many requests at once. Wait a moment and try again."},
+      {CloudBehaviour::raw(401, "{}"), 1,
+       "SwitchBot rejected the token and secret. Check them in Settings (or today's 10,000-call limit was "
+       "reached)."},
+      {CloudBehaviour::envelope(500, {{"statusCode", 190}, {"message", "internal"}}), 1,
+       "The device rejected the command."},
+      {CloudBehaviour::stall_before_head(), 1, "SwitchBot took too long to answer. Try again."},
+      {CloudBehaviour::drop_connection(), 2, "Can't reach SwitchBot. Check your internet connection."},
+      {CloudBehaviour::raw(200, "<html>busy</html>"), 1, "HTTP 200: unexpected response from SwitchBot"},
+  };
+  const std::string movie_night = "/v1.1/scenes/SCENE-0002/execute";
+  ASSERT_TRUE(user.read(watch_toasts));
+  for (const Hostile& row : hostile) {
+    SCOPED_TRACE(row.message);
+    for (int time = 0; time < row.times; ++time) cloud_.queue(row.behaviour.for_path(movie_night));
+    ASSERT_TRUE(user.click(element(".scenes .chip", "Movie Night")));
+    EXPECT_TRUE(user.wait_for("toasts.includes(" + json("Movie Night: " + row.message).dump() + ")", 30s))
+        << user.read("toasts")->dump() << last_requests();
+    cloud_.clear_queue();  // a drop that libcurl did not send again
+  }
+  EXPECT_TRUE(keyring_holds_pair());
+  ASSERT_TRUE(user.click(element(".scenes .chip", "Movie Night")));
+  EXPECT_TRUE(iterate_until([&] { return !sent("POST", movie_night).empty(); }, 10s));
+
+  // Choices that a restart must keep: a favourite, a hidden device.
+  ASSERT_TRUE(user.click(in_card("Living Room Curtain", ".card-title")));
+  ASSERT_TRUE(user.click("[..." + in_card("Living Room Curtain", ".card-foot") +
+                         ".querySelectorAll('.link')].find((link) => link.textContent === 'Hide')"));
+  EXPECT_TRUE(user.wait_for("!(" + in_card("Living Room Curtain", ".name") + ")"));
+  ASSERT_TRUE(user.click(in_card("Bedroom Meter", ".card-title")));
+  ASSERT_TRUE(user.click("[..." + in_card("Bedroom Meter", ".card-foot") +
+                         ".querySelectorAll('.link')].find((link) => link.textContent === 'Favorite')"));
+  EXPECT_TRUE(user.wait_for(in_card("Bedroom Meter", ".star")));
+
+  // 6. Focus moved to another window hides the popup, and so does Escape.
+  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(other), "another program");
+  gtk_widget_show(other);
+  gtk_window_present(GTK_WINDOW(other));
+  EXPECT_TRUE(shown(*tovik, false)) << "the popup stayed when another window took the focus";
+  gtk_widget_destroy(other);
+  click_icon();
+  ASSERT_TRUE(shown(*tovik, true));
+  ASSERT_TRUE(user.wait_for("document.hasFocus()"));
+  PageUser::key("Escape");
+  EXPECT_TRUE(shown(*tovik, false)) << "Escape did not hide the popup";
+
+  // 7. Spanish relabels the tray's menu item.
+  click_icon();
+  ASSERT_TRUE(shown(*tovik, true));
+  ASSERT_TRUE(user.click(element("[aria-label=Settings]")));
+  ASSERT_TRUE(user.wait_for(is(heading, "Settings")));
+  EXPECT_EQ(menu_labels(), std::vector<std::string>{"Quit Tovik"});
+  ASSERT_TRUE(user.click(element("select.language")));  // opens its list at the current choice
+  const std::optional<json> steps = user.read(
+      "(() => { const s = document.querySelector('select.language'); return [...s.options]"
+      ".findIndex((o) => o.value === 'es') - s.selectedIndex; })()");
+  ASSERT_TRUE(steps && steps->is_number_integer());
+  iterate_for(300ms);
+  for (int step = 0; step < steps->get<int>(); ++step) PageUser::key("Down");
+  PageUser::key("Return");
+  EXPECT_TRUE(user.wait_for(is(heading, "Ajustes")));
+  EXPECT_TRUE(
+      iterate_until([&] { return menu_labels() == std::vector<std::string>{"Salir de Tovik"}; }, 10s));
+
+  // The menu's one item ends the program with exit code 0.
+  std::optional<std::vector<MenuEntry>> menu = watcher_.menu();
+  ASSERT_TRUE(menu && menu->size() == 1);
+  ASSERT_TRUE(watcher_.click(menu->front().id));
+  EXPECT_EQ(tovik->wait_exit(15s), 0);
+
+  // A restart finds the pair and shows the cached list at once, though the
+  // cloud drops both list requests; the choices and the language stay.
+  cloud_.queue(CloudBehaviour::drop_connection());
+  cloud_.queue(CloudBehaviour::drop_connection());
+  tovik = start({"LANGUAGE=en"});
+  PageUser again(*tovik);
+  EXPECT_TRUE(
+      iterate_until([&] { return menu_labels() == std::vector<std::string>{"Salir de Tovik"}; }, 30s));
+  click_icon();
+  ASSERT_TRUE(shown(*tovik, true));
+  ASSERT_TRUE(again.wait_for(in_card("Desk Lamp", ".name")));
+  EXPECT_TRUE(again.wait_for(in_card("Bedroom Meter", ".star")));
+  EXPECT_EQ(again.read("!!(" + in_card("Living Room Curtain", ".name") + ")"), json(false));
+  EXPECT_TRUE(again.wait_for("document.querySelector('[aria-label=Ajustes]')"));
+  ASSERT_TRUE(again.click(in_card("Soundbar", ".card-title")));
+  EXPECT_EQ(
+      again.read("[..." + in_card("Soundbar", ".card-body") +
+                 ".querySelectorAll('.custom-btn, .button-grid button')].map((b) => b.textContent.trim())"),
+      json({"Mute", "Netflix"}));
+
+  // 8. Signing out removes the pair from the keyring and returns to setup.
+  ASSERT_TRUE(again.click(element("[aria-label=Ajustes]")));
+  ASSERT_TRUE(again.click(element("button", "Cambiar token / cerrar sesión")));
+  EXPECT_TRUE(again.wait_for(is(heading, "Conectar SwitchBot")));
+  EXPECT_FALSE(keyring_holds_pair());
+  menu = watcher_.menu();
+  ASSERT_TRUE(menu && menu->size() == 1);
+  ASSERT_TRUE(watcher_.click(menu->front().id));
+  EXPECT_EQ(tovik->wait_exit(15s), 0);
+}
+}  // namespace
+}  // namespace tovik::testing
