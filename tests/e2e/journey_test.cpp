@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "credentials/credential_entry.h"
+#include "desktop-fixture/gtk_test_desktop.h"
 #include "desktop_probe.h"
 #include "fake-sni-watcher/fake_sni_watcher.h"
 #include "page_user.h"
@@ -26,6 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
+
+DesktopEnvironment& test_desktop = use_gtk_test_desktop({.keyring = true});
 
 // Where the stand-in tray host says the icon was clicked, on the 1920x1080
 // test screen without panels: the popup stands 6 pixels above the point.
@@ -44,7 +47,6 @@ class Journey : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(watcher_.ready());
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
     (void)keyring_item()->delete_password();
     cloud_.set_credentials(token, secret);
   }
@@ -210,10 +212,11 @@ TEST_F(Journey, FromFirstStartToSignOut) {
       {CloudBehaviour::drop_connection(), 2, "Can't reach SwitchBot. Check your internet connection."},
       {CloudBehaviour::raw(200, "<html>busy</html>"), 1, "HTTP 200: unexpected response from SwitchBot"},
   };
+  const std::string movie_night = "/v1.1/scenes/SCENE-0002/execute";
   ASSERT_TRUE(user.read(watch_toasts));
   for (const Hostile& row : hostile) {
     SCOPED_TRACE(row.message);
-    for (int time = 0; time < row.times; ++time) cloud_.queue(row.behaviour);
+    for (int time = 0; time < row.times; ++time) cloud_.queue(row.behaviour.for_path(movie_night));
     ASSERT_TRUE(user.click(element(".scenes .chip", "Movie Night")));
     EXPECT_TRUE(user.wait_for("toasts.includes(" + json("Movie Night: " + row.message).dump() + ")", 30s))
         << user.read("toasts")->dump() << last_requests();
@@ -221,7 +224,7 @@ TEST_F(Journey, FromFirstStartToSignOut) {
   }
   EXPECT_TRUE(keyring_holds_pair());
   ASSERT_TRUE(user.click(element(".scenes .chip", "Movie Night")));
-  EXPECT_TRUE(iterate_until([&] { return !sent("POST", "/v1.1/scenes/SCENE-0002/execute").empty(); }, 10s));
+  EXPECT_TRUE(iterate_until([&] { return !sent("POST", movie_night).empty(); }, 10s));
 
   // Choices that a restart must keep: a favourite, a hidden device.
   ASSERT_TRUE(user.click(in_card("Living Room Curtain", ".card-title")));
