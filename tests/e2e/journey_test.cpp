@@ -260,7 +260,9 @@ TEST_F(Journey, FromFirstStartToSignOut) {
       "(() => { const s = document.querySelector('select.language'); return [...s.options]"
       ".findIndex((o) => o.value === 'es') - s.selectedIndex; })()");
   ASSERT_TRUE(steps && steps->is_number_integer());
-  iterate_for(300ms);
+  // The list gives no sign to the page that it stands; keys sent before it
+  // does would change the closed select instead, so allow a busy machine time.
+  iterate_for(1500ms);
   for (int step = 0; step < steps->get<int>(); ++step) PageUser::key("Down");
   PageUser::key("Return");
   EXPECT_TRUE(user.wait_for(is(heading, "Ajustes")));
