@@ -1,9 +1,9 @@
 // What a request pays to get its credentials: load_credentials with the
 // process-wide cache filled, next to a bare copy of a pair under a mutex (the
 // floor), and next to a load that misses the cache and reads and parses the
-// keyring item. Measured side by side in one run against the session's
-// keyring; run inside scripts/with-desktop.sh. Prints the medians and the
-// ratios (target: a cached load within 3 times the bare copy).
+// keyring item. Measured side by side in one run against a GNOME Keyring of
+// the benchmark's own. Prints the medians and the ratios (target: a cached
+// load within 3 times the bare copy).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include "credentials/credential_entry.h"
 #include "credentials/stored_credentials.h"
 #include "credentials/stored_text.h"
+#include "desktop-fixture/test_desktop.h"
 
 namespace {
 
@@ -49,9 +50,14 @@ int main() {
   using namespace tovik;
   // Token and secret of realistic length (SwitchBot's are 96 and 32 characters).
   const Credentials pair{std::string(96, 't'), std::string(32, 's')};
+  testing::TestDesktop desktop({.display = false, .keyring = true});
+  if (!desktop.ok()) {
+    std::fprintf(stderr, "no keyring of its own: %s\n", desktop.failure().c_str());
+    return 1;
+  }
   auto entry = credential_entry(system_credential_store(), credential_account);
   if (!entry || !std::holds_alternative<StoreOk>(entry.value()->write_password(stored_text(pair)))) {
-    std::fprintf(stderr, "could not write the keyring item; run inside scripts/with-desktop.sh\n");
+    std::fprintf(stderr, "could not write the keyring item\n");
     return 1;
   }
 

@@ -1,6 +1,5 @@
-// The whole program on the test desktop, side by side with a bare WebKitGTK
-// window showing a static page (bare_webkit_window), in one run. Run it
-// inside scripts/with-desktop.sh. Figures, each the median of its runs:
+// The whole program on a desktop of the benchmark's own, side by side with a bare WebKitGTK
+// window showing a static page (bare_webkit_window), in one run. Figures, each the median of its runs:
 // - start -> tray registered and page run, against the bare window's load;
 // - tray activation -> popup mapped and painted, against showing the bare
 //   window, hidden with its page loaded, at the same place;
@@ -29,6 +28,7 @@
 #include "credentials/credential_entry.h"
 #include "credentials/stored_text.h"
 #include "desktop-fixture/child_process.h"
+#include "desktop-fixture/test_desktop.h"
 #include "desktop_probe.h"
 #include "fake-sni-watcher/fake_sni_watcher.h"
 #include "process_memory.h"
@@ -205,24 +205,26 @@ int main(int argc, char** argv) {
   // Loopback only, whatever proxy the environment names.
   setenv("no_proxy", "127.0.0.1", 1);
   setenv("NO_PROXY", "127.0.0.1", 1);
+  tovik::testing::TestDesktop desktop({.keyring = true});
+  if (!desktop.ok()) {
+    std::fprintf(stderr, "no desktop of its own: %s\n", desktop.failure().c_str());
+    return 1;
+  }
   tovik::SubstituteCloud cloud;
   const fs::path scratch = fs::temp_directory_path() / ("tovik-bench-" + std::to_string(::getpid()));
   const fs::path demo_page = page_folder(scratch / "demo", {"demo-prefs.js"}, {"ready.js"});
   const fs::path round_trip_page = page_folder(scratch / "round-trip", {}, {"round-trip.js"});
 
-  // The round trips first, on the desktop's own session bus where its
-  // keyring is. Both sides fetch the same answer, and the substitute does
-  // the same work for each.
+  // The round trips first, before the stand-in tray host runs. Both sides fetch the same answer, and the
+  // substitute does the same work for each.
   cloud.set_check_signatures(false);
   std::vector<double> from_page, by_curl;
   bool ok = measure_round_trip(cloud, round_trip_page, from_page, by_curl);
   cloud.set_check_signatures(true);
 
-  // Then a session bus of its own, where the stand-in tray host runs.
-  tovik::testing::PrivateSessionBus bus;
   tovik::testing::FakeSniWatcher watcher;
-  if (!bus.ok() || !watcher.ready()) {
-    std::fprintf(stderr, "no private session bus or tray host\n");
+  if (!watcher.ready()) {
+    std::fprintf(stderr, "no tray host\n");
     return 1;
   }
   gtk_init(&argc, &argv);

@@ -16,22 +16,30 @@ function(tovik_target_defaults target)
 endfunction()
 
 # tovik_add_test(NAME name SOURCES a.cpp... LIBS lib... [LABELS label...] [ENVIRONMENT VAR=value...]
-#                [RESOURCE_LOCK name...])
-# One GoogleTest executable; its cases are registered with ctest one by one.
-# RESOURCE_LOCK keeps cases that share an outside resource (the keyring's one
-# credentials item) from running at the same time as each other.
+#                [PROCESSORS n] [RESOURCE_LOCK name...])
+# One GoogleTest executable; its cases are registered with ctest one by one,
+# so each runs in a process of its own. A case that needs a display, a
+# session bus or a keyring makes its own (desktop-fixture/test_desktop.h):
+# cases share nothing, and any number may run at once. PROCESSORS is how
+# many of ctest's job slots one case takes, for cases that start several busy
+# processes at once (the whole program: its UI, web and network processes).
+# RESOURCE_LOCK serves the Windows test programs, which run whole under Wine
+# and share one Wine prefix (its Credential Manager) with each other.
 function(tovik_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT;PROCESSORS" "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   if(NOT TOVIK_TESTS)
     return()
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  if(NOT T_PROCESSORS)
+    set(T_PROCESSORS 1)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   tovik_target_defaults(${T_NAME})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(CMAKE_CROSSCOMPILING)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     # One Wine process per test program: starting Wine for every case would
     # cost more than the cases themselves. ctest runs it through the
     # toolchain's emulator.
@@ -46,16 +54,19 @@ function(tovik_add_test)
       ENVIRONMENT "${T_ENVIRONMENT}" RESOURCE_LOCK "${T_RESOURCE_LOCK}")
     return()
   endif()
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tovik_test_main)
   # The discovery step flattens lists and drops empty values of PROPERTIES,
   # so the properties are set by a file of our own that ctest reads after the
   # discovered list.
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 TEST_LIST ${T_NAME}_TESTS)
+  # Parameterised cases are named by their generators; their values stay out
+  # of the names.
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 TEST_LIST ${T_NAME}_TESTS NO_PRETTY_VALUES)
   set(labels native ${T_LABELS})
   set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake")
   file(WRITE "${properties_file}"
     "if(${T_NAME}_TESTS)\n"
     "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS [==[${labels}]==] TIMEOUT ${T_TIMEOUT}\n"
-    "    ENVIRONMENT [==[${T_ENVIRONMENT}]==] RESOURCE_LOCK [==[${T_RESOURCE_LOCK}]==])\n"
+    "    ENVIRONMENT [==[${T_ENVIRONMENT}]==] PROCESSORS ${T_PROCESSORS})\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
 endfunction()

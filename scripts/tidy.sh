@@ -16,7 +16,7 @@ files=$(git ls-files 'src/*.cpp' 'config/*.cpp' 'tools/*.cpp' | grep -v '_test\.
 # A cross build's standard library headers are its compiler's own, which
 # clang does not find by itself.
 extra=()
-compiler=$(grep -o '"command": "[^ ]*' "$build/compile_commands.json" | head -1 | sed 's/"command": "//')
+compiler=$(grep -m1 -o '"command": "[^ ]*' "$build/compile_commands.json" | sed 's/"command": "//')
 if [[ $compiler == *mingw32* ]]; then
   while read -r dir; do extra+=("--extra-arg=-isystem$dir"); done < <(
     "$compiler" -xc++ -E -v /dev/null 2>&1 | sed -n '/#include <...> search starts here:/,/End of search list./p' |

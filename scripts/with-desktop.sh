@@ -19,14 +19,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A free display number: the first one without a lock file.
-display=90
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+# Xvfb takes a free display number itself, which two runs at once cannot
+# both get, and writes it down once it accepts connections.
+mkfifo "$scratch/display"
+exec 3<>"$scratch/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
 pids+=($!)
+read -r -t 30 -u 3 display || { echo "Xvfb did not start" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
+exec 3<&-
 export DISPLAY=":$display"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
 
 # The keyring's password is not empty on purpose: an empty one makes the
 # daemon try to prompt. The daemon runs in the foreground so that it is

@@ -1,15 +1,18 @@
-// Saving against the substitute cloud on 127.0.0.1 and the real keyring of
-// the test session. Credentials are compared with EXPECT_TRUE so that a
+// Saving against the substitute cloud on 127.0.0.1 and a real keyring of the
+// test's own. Credentials are compared with EXPECT_TRUE so that a
 // failure never prints them.
 #include <gtest/gtest.h>
 
 #include "credentials/credential_entry.h"
 #include "credentials/stored_credentials.h"
 #include "credentials/stored_text.h"
+#include "desktop-fixture/test_keyring.h"
 #include "switchbot/test_cloud.h"
 
 namespace tovik {
 namespace {
+
+const bool keyring_of_its_own = testing::use_test_keyring();
 
 std::unique_ptr<CredentialEntry> real_entry() {
   return std::get<std::unique_ptr<CredentialEntry>>(

@@ -1,6 +1,7 @@
 // Several threads load, save and clear the credentials at once, through the
-// process-wide cache, the real keyring and the substitute cloud, as the event
-// loop and the task threads do. Run under ThreadSanitizer too.
+// process-wide cache, a real keyring of the test's own and the substitute
+// cloud, as the event loop and the task threads do. Run under
+// ThreadSanitizer too.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,10 +12,13 @@
 #include <vector>
 
 #include "credentials/stored_credentials.h"
+#include "desktop-fixture/test_keyring.h"
 #include "switchbot/test_cloud.h"
 
 namespace tovik {
 namespace {
+
+const bool keyring_of_its_own = testing::use_test_keyring();
 
 TEST(StoredCredentialsConcurrencyTest, LoadsSavesAndClearsFromManyThreadsSeeWholePairsOnly) {
   const Credentials pair{test_cloud().token(), test_cloud().secret()};

@@ -1,4 +1,4 @@
-// Load and clear against the real keyring of the test session, and against a
+// Load and clear against a real keyring of the test's own, and against a
 // fake store only for what the keyring cannot be made to do (fail to open,
 // read or delete one entry; a read that a clear overtakes). Credentials are
 // compared with EXPECT_TRUE so that a failure never prints them.
@@ -12,9 +12,12 @@
 #include <thread>
 
 #include "credentials/credential_entry.h"
+#include "desktop-fixture/test_keyring.h"
 
 namespace tovik {
 namespace {
+
+const bool keyring_of_its_own = testing::use_test_keyring();
 
 // The program's own keyring item, written and read past the module.
 std::unique_ptr<CredentialEntry> real_entry() {
@@ -32,11 +35,28 @@ class StoredCredentialsTest : public ::testing::Test {
   CredentialCache cache_;
 };
 
-TEST_F(StoredCredentialsTest, NothingStoredLoadsNoneAndLeavesCacheEmpty) {
-  auto loaded = load();
-  ASSERT_TRUE(loaded.ok());
-  EXPECT_FALSE(loaded.value().has_value());
-  EXPECT_FALSE(cache_.snapshot().credentials.has_value());
+// Nothing stored, or a text that holds no pair: no credentials, nothing
+// cached, and what is stored stays as it was.
+TEST_F(StoredCredentialsTest, NothingOrAnUnreadableTextLoadsNone) {
+  const std::optional<std::string_view> stored[] = {std::nullopt, R"({"token":"tok"})"};
+  for (const auto& text : stored) {
+    SCOPED_TRACE(text.value_or("(nothing)"));
+    (void)real_entry()->delete_password();
+    if (text) {
+      ASSERT_TRUE(std::holds_alternative<StoreOk>(real_entry()->write_password(*text)));
+    }
+    auto loaded = load();
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_FALSE(loaded.value().has_value());
+    EXPECT_FALSE(cache_.snapshot().credentials.has_value());
+    auto still = real_entry()->read_password();
+    if (text) {
+      ASSERT_TRUE(std::holds_alternative<std::string>(still));
+      EXPECT_EQ(std::get<std::string>(still), *text);
+    } else {
+      EXPECT_TRUE(std::holds_alternative<StoreNoEntry>(still));
+    }
+  }
 }
 
 TEST_F(StoredCredentialsTest, ReadableTextLoadsIntoCacheWhichThenAnswersAlone) {
@@ -62,18 +82,6 @@ TEST_F(StoredCredentialsTest, ReadableTextLoadsIntoCacheWhichThenAnswersAlone) {
     ASSERT_TRUE(again.ok());
     EXPECT_TRUE(again.value() == expected);
   }
-}
-
-TEST_F(StoredCredentialsTest, UnreadableTextLoadsNoneAndStaysStored) {
-  const std::string_view text = R"({"token":"tok"})";
-  ASSERT_TRUE(std::holds_alternative<StoreOk>(real_entry()->write_password(text)));
-  auto loaded = load();
-  ASSERT_TRUE(loaded.ok());
-  EXPECT_FALSE(loaded.value().has_value());
-  EXPECT_FALSE(cache_.snapshot().credentials.has_value());
-  auto still = real_entry()->read_password();
-  ASSERT_TRUE(std::holds_alternative<std::string>(still));
-  EXPECT_EQ(std::get<std::string>(still), text);
 }
 
 TEST_F(StoredCredentialsTest, ClearEmptiesCacheAndKeyringAndSucceedsWhenNothingIsStored) {

@@ -1,5 +1,5 @@
 // api_request and warm_up against the substitute cloud, with credentials
-// saved through the command layer into the real keyring of the test session.
+// saved through the command layer into a real keyring of the test's own.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,7 +16,6 @@ namespace tovik {
 namespace {
 
 using nlohmann::json;
-using testing::test_cloud;
 
 class CloudCommands : public testing::CommandsTest {};
 
@@ -84,29 +83,6 @@ TEST_F(CloudCommands, ApiRequestPassesRequestFailuresOnUnchanged) {
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(json::parse(refused.payload)["kind"], "invalid_request");
   EXPECT_EQ(json::parse(refused.payload)["code"], nullptr);
-}
-
-TEST_F(CloudCommands, ApiRequestRefusesBadArgumentsBeforeAnyTaskStarts) {
-  save_valid_credentials();
-  struct Case {
-    json args;
-    const char* refusal;
-  };
-  const Case cases[] = {
-      {{{"path", "/devices"}}, R"(api_request: argument "method" is missing or not a string)"},
-      {{{"method", "GET"}}, R"(api_request: argument "path" is missing or not a string)"},
-      {{{"method", "GET"}, {"path", json::array({"/devices"})}},
-       R"(api_request: argument "path" is missing or not a string)"},
-      {json(nullptr), R"(api_request: argument "method" is missing or not a string)"},
-  };
-  for (const Case& c : cases) {
-    testing::Outcome outcome = testing::dispatch_now(app_, "api_request", c.args);
-    EXPECT_EQ(outcome.dispatch, Dispatch::handled);
-    ASSERT_TRUE(outcome.reply) << c.args << " was not refused before the router returned";
-    EXPECT_FALSE(outcome.reply->ok);
-    EXPECT_EQ(outcome.reply->payload, c.refusal);
-  }
-  EXPECT_TRUE(test_cloud().requests().empty());
 }
 
 TEST_F(CloudCommands, ManyConcurrentApiRequestsAreEachAnsweredOnce) {

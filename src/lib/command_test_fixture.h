@@ -1,6 +1,6 @@
 // The fixture of the commands that reach the keyring and the SwitchBot cloud:
-// one substitute cloud for the test process, the client pointed at it, and
-// the keyring of the test session emptied before each case.
+// one substitute cloud for the test process, the client pointed at it, and a
+// keyring of the test process's own, emptied before each case.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,19 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "desktop-fixture/test_keyring.h"
 #include "lib/dispatch_command.h"
 #include "lib/test_doubles.h"
-#include "substitute_cloud.h"
-#include "switchbot/test_endpoint.h"
+#include "switchbot/test_cloud.h"
 
 namespace tovik::testing {
 
-inline SubstituteCloud& test_cloud() {
-  static SubstituteCloud cloud;
-  static bool pointed = (use_test_endpoint(cloud.base_url(), cloud.host_url(), cloud.ca_file()), true);
-  (void)pointed;
-  return cloud;
-}
+inline const bool keyring_of_its_own = use_test_keyring();
 
 class CommandsTest : public ::testing::Test {
  protected:

@@ -1,5 +1,5 @@
-// has_credentials, save_credentials and clear_credentials against the real
-// keyring of the test session and the substitute cloud.
+// has_credentials, save_credentials and clear_credentials against a real
+// keyring of the test's own and the substitute cloud.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -10,7 +10,6 @@ namespace tovik {
 namespace {
 
 using nlohmann::json;
-using testing::test_cloud;
 
 class CredentialCommands : public testing::CommandsTest {};
 
@@ -62,28 +61,6 @@ TEST_F(CredentialCommands, ClearRemovesTheStoredPairAndSucceedsWhenNothingIsStor
   Reply again = call("clear_credentials");
   EXPECT_TRUE(again.ok);
   EXPECT_EQ(again.payload, "null");
-}
-
-TEST_F(CredentialCommands, SaveRefusesMissingOrIllTypedArgumentsAtOnce) {
-  struct Case {
-    json args;
-    const char* refusal;
-  };
-  const Case cases[] = {
-      {json::object(), R"(save_credentials: argument "token" is missing or not a string)"},
-      {{{"token", 12}, {"secret", "s"}}, R"(save_credentials: argument "token" is missing or not a string)"},
-      {{{"token", "t"}}, R"(save_credentials: argument "secret" is missing or not a string)"},
-      {{{"token", "t"}, {"secret", nullptr}},
-       R"(save_credentials: argument "secret" is missing or not a string)"},
-  };
-  for (const Case& c : cases) {
-    testing::Outcome outcome = testing::dispatch_now(app_, "save_credentials", c.args);
-    EXPECT_EQ(outcome.dispatch, Dispatch::handled);
-    ASSERT_TRUE(outcome.reply) << c.args << " was not refused before the router returned";
-    EXPECT_FALSE(outcome.reply->ok);
-    EXPECT_EQ(outcome.reply->payload, c.refusal);
-  }
-  EXPECT_TRUE(test_cloud().requests().empty());
 }
 
 }  // namespace

@@ -63,28 +63,17 @@ TEST(DispatchCommand, SystemLanguageResolvesWithAJsonString) {
   EXPECT_TRUE(json::parse(outcome.reply->payload).is_string()) << outcome.reply->payload;
 }
 
-TEST(DispatchCommand, LabelTraySetsOnlyTheQuitItemAndRefusesBadArguments) {
+// Its refusals of bad arguments are in refused_arguments_test.cpp.
+TEST(DispatchCommand, LabelTraySetsOnlyTheQuitItemAsGiven) {
   struct Case {
     const char* args;
     bool item_fails;
-    bool ok;
-    const char* payload;
     const char* quit_text;
   };
   const Case cases[] = {
-      {R"({"quit":"Salir","open":"Abrir"})", false, true, "null", "Salir"},
-      {R"({"quit":"  Beenden ","open":""})", false, true, "null", "  Beenden "},
-      {R"({"quit":"Salir","open":"Abrir"})", true, true, "null", "Quit"},
-      {R"({"quit":"Salir"})", false, false, R"(label_tray: argument "open" is missing or not a string)",
-       "Quit"},
-      {R"({"open":"Abrir"})", false, false, R"(label_tray: argument "quit" is missing or not a string)",
-       "Quit"},
-      {R"({"quit":7,"open":"Abrir"})", false, false,
-       R"(label_tray: argument "quit" is missing or not a string)", "Quit"},
-      {R"({"quit":"Salir","open":null})", false, false,
-       R"(label_tray: argument "open" is missing or not a string)", "Quit"},
-      {R"(["Salir","Abrir"])", false, false, R"(label_tray: argument "quit" is missing or not a string)",
-       "Quit"},
+      {R"({"quit":"Salir","open":"Abrir"})", false, "Salir"},
+      {R"({"quit":"  Beenden ","open":""})", false, "  Beenden "},
+      {R"({"quit":"Salir","open":"Abrir"})", true, "Quit"},  // the shell's failure is dropped
   };
   for (const Case& c : cases) {
     FakeApp app;
@@ -94,8 +83,8 @@ TEST(DispatchCommand, LabelTraySetsOnlyTheQuitItemAndRefusesBadArguments) {
     testing::Outcome outcome = dispatch_now(app, "label_tray", json::parse(c.args));
     EXPECT_EQ(outcome.dispatch, Dispatch::handled);
     ASSERT_TRUE(outcome.reply) << c.args;
-    EXPECT_EQ(outcome.reply->ok, c.ok) << c.args;
-    EXPECT_EQ(outcome.reply->payload, c.payload) << c.args;
+    EXPECT_TRUE(outcome.reply->ok) << c.args;
+    EXPECT_EQ(outcome.reply->payload, "null") << c.args;
     EXPECT_EQ(item->text, c.quit_text) << c.args;
   }
 }

@@ -1,5 +1,6 @@
-// The credential commands when the keyring cannot be reached (no session
-// bus): failures are "keychain" records, never a false or a success.
+// The credential commands when the keyring cannot be reached (a test process
+// without a desktop of its own has no session bus): failures are "keychain"
+// records, never a false or a success.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>

@@ -80,12 +80,16 @@ IconRect physical_icon(int32_t x, int32_t y, uint32_t w, uint32_t h) {
 }
 
 struct Placement {
+  const char* name;
   double scale;
   WorkArea area;
   IconRect icon;
   uint32_t width, height;
   int32_t x, y;
 };
+
+// Failures name the row, not its bytes.
+void PrintTo(const Placement& row, std::ostream* out) { *out << row.name; }
 
 class PlacementTable : public testing::TestWithParam<Placement> {};
 
@@ -105,17 +109,19 @@ INSTANTIATE_TEST_SUITE_P(
     WorkedExamples, PlacementTable,
     testing::Values(
         // Bottom taskbar, icon in the middle of the screen's right half.
-        Placement{1.0, {0, 0, 1920, 1032}, physical_icon(1700, 1040, 24, 24), 340, 560, 1542, 466},
+        Placement{"Bottom", 1.0, {0, 0, 1920, 1032}, physical_icon(1700, 1040, 24, 24), 340, 560, 1542, 466},
         // Icon near the right end: kept 6 pixels inside the work area.
-        Placement{1.0, {0, 0, 1920, 1032}, physical_icon(1900, 1040, 24, 24), 340, 560, 1574, 466},
+        Placement{
+            "RightEnd", 1.0, {0, 0, 1920, 1032}, physical_icon(1900, 1040, 24, 24), 340, 560, 1574, 466},
         // 150 % scaling.
-        Placement{1.5, {0, 0, 2560, 1548}, physical_icon(2550, 1560, 36, 36), 510, 840, 2044, 702},
+        Placement{"Scaled", 1.5, {0, 0, 2560, 1548}, physical_icon(2550, 1560, 36, 36), 510, 840, 2044, 702},
         // Top taskbar: the window starts 6 pixels below the icon.
-        Placement{1.0, {0, 40, 1920, 1040}, physical_icon(1700, 4, 24, 24), 340, 560, 1542, 46},
+        Placement{"Top", 1.0, {0, 40, 1920, 1040}, physical_icon(1700, 4, 24, 24), 340, 560, 1542, 46},
         // A work area smaller than the window: shrunk by the margin.
-        Placement{1.0, {0, 0, 300, 480}, physical_icon(100, 450, 24, 24), 288, 468, 6, 0},
+        Placement{"SmallArea", 1.0, {0, 0, 300, 480}, physical_icon(100, 450, 24, 24), 288, 468, 6, 0},
         // A point (zero-size rectangle), as a StatusNotifierItem host gives it.
-        Placement{1.0, {0, 0, 1920, 1032}, physical_icon(1712, 1052, 0, 0), 340, 560, 1542, 466}));
+        Placement{"Point", 1.0, {0, 0, 1920, 1032}, physical_icon(1712, 1052, 0, 0), 340, 560, 1542, 466}),
+    [](const testing::TestParamInfo<Placement>& row) { return std::string(row.param.name); });
 
 TEST(Placement, LogicalIconRectIsScaledByTheWindowsFactor) {
   FakeWindow window;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -34,54 +35,50 @@ TEST(Responder, ResolvesWithCompactJsonText) {
   }
 }
 
-TEST(Responder, RejectsWithTheErrorRecordsExactText) {
+// Every way a call is rejected, and the one text the page then receives.
+TEST(Responder, RejectsWithExactlyOneText) {
   struct Case {
-    CommandError error;
+    const char* what;
+    std::function<void(Responder)> reject;
     const char* text;
   };
   const Case cases[] = {
-      {{"not_configured", std::nullopt, "No token saved yet"},
+      {"an error record",
+       [](Responder r) {
+         std::move(r).reject({"not_configured", std::nullopt, "No token saved yet"});
+       },
        R"({"code":null,"kind":"not_configured","message":"No token saved yet"})"},
-      {{"api", 190, "device internal error"},
+      {"an API error with its code",
+       [](Responder r) {
+         std::move(r).reject({"api", 190, "device internal error"});
+       },
        R"({"code":190,"kind":"api","message":"device internal error"})"},
-      {{"keychain", std::nullopt, "say \"no\"\n"},
+      {"a message that needs escaping",
+       [](Responder r) {
+         std::move(r).reject({"keychain", std::nullopt, "say \"no\"\n"});
+       },
        R"({"code":null,"kind":"keychain","message":"say \"no\"\n"})"},
+      {"a message with invalid UTF-8, replaced rather than thrown",
+       [](Responder r) {
+         std::move(r).reject({"keychain", std::nullopt, "bad \xff byte"});
+       },
+       "{\"code\":null,\"kind\":\"keychain\",\"message\":\"bad \xEF\xBF\xBD byte\"}"},
+      {"plain text, sent as it is",
+       [](Responder r) {
+         std::move(r).reject_text("label_tray: argument \"quit\" is missing or not a string");
+       },
+       "label_tray: argument \"quit\" is missing or not a string"},
+      {"no answer at all: the responder rejects once when destroyed", [](Responder) {},
+       "the command ended without an answer"},
   };
   for (const Case& c : cases) {
     ReplyLog log;
-    log.responder().reject(c.error);
+    c.reject(log.responder());
     auto replies = log.replies();
-    ASSERT_EQ(replies.size(), 1u);
-    EXPECT_FALSE(replies[0].ok);
-    EXPECT_EQ(replies[0].payload, c.text);
+    ASSERT_EQ(replies.size(), 1u) << c.what;
+    EXPECT_FALSE(replies[0].ok) << c.what;
+    EXPECT_EQ(replies[0].payload, c.text) << c.what;
   }
-}
-
-TEST(Responder, InvalidUtf8InAMessageIsReplacedRatherThanThrown) {
-  ReplyLog log;
-  log.responder().reject({"keychain", std::nullopt, "bad \xff byte"});
-  auto replies = log.replies();
-  ASSERT_EQ(replies.size(), 1u);
-  EXPECT_EQ(replies[0].payload,
-            "{\"code\":null,\"kind\":\"keychain\",\"message\":\"bad \xEF\xBF\xBD byte\"}");
-}
-
-TEST(Responder, PlainTextRejectionIsSentAsIs) {
-  ReplyLog log;
-  log.responder().reject_text("label_tray: argument \"quit\" is missing or not a string");
-  auto replies = log.replies();
-  ASSERT_EQ(replies.size(), 1u);
-  EXPECT_FALSE(replies[0].ok);
-  EXPECT_EQ(replies[0].payload, "label_tray: argument \"quit\" is missing or not a string");
-}
-
-TEST(Responder, AnUnansweredResponderRejectsOnceWhenDestroyed) {
-  ReplyLog log;
-  { Responder dropped = log.responder(); }
-  auto replies = log.replies();
-  ASSERT_EQ(replies.size(), 1u);
-  EXPECT_FALSE(replies[0].ok);
-  EXPECT_EQ(replies[0].payload, "the command ended without an answer");
 }
 
 TEST(Responder, AnswersExactlyOnceAcrossMovesAndDestruction) {

@@ -1,5 +1,5 @@
 // setup_tray and handle_menu_event against a stand-in application and a
-// stand-in StatusNotifierWatcher on a private session bus. The tray icon
+// stand-in StatusNotifierWatcher on the test's own desktop. The tray icon
 // lasts as long as its process, so each case needs a process of its own, as
 // ctest runs them (run the binary with --gtest_filter naming one case).
 #include "lib/setup_tray.h"
@@ -8,11 +8,12 @@
 
 #include <gtk/gtk.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "desktop-fixture/child_process.h"
+#include "desktop-fixture/gtk_test_desktop.h"
 #include "fake-sni-watcher/fake_sni_watcher.h"
 #include "lib/popup_window.h"
 
@@ -28,6 +29,9 @@ namespace {
 using namespace std::chrono_literals;
 using testing::FakeSniWatcher;
 using testing::iterate_until;
+using Labels = std::vector<std::string>;
+
+testing::DesktopEnvironment& test_desktop = testing::use_gtk_test_desktop({.window_manager = false});
 
 struct ExitNow {
   int code;
@@ -57,18 +61,8 @@ class FakeApp : public AppServices {
 
 class SetupTray : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(bus_.ok());
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-    clicks_seen.clear();
-  }
+  void SetUp() override { clicks_seen.clear(); }
 
-  std::string only_label() {
-    auto menu = watcher_->menu();
-    return menu && menu->size() == 1 ? menu->front().label : "(not one item)";
-  }
-
-  testing::PrivateSessionBus bus_;
   std::unique_ptr<FakeSniWatcher> watcher_;
   FakeApp app_;
 };
@@ -80,9 +74,13 @@ TEST_F(SetupTray, BuildsTheIconWithItsMenuAndWiresBothHandlers) {
   ASSERT_TRUE(done.ok()) << done.error().message;
   ASSERT_TRUE(watcher_->wait_registered());
 
-  EXPECT_EQ(watcher_->property("Id"), "'tray'");
-  EXPECT_EQ(watcher_->property("ToolTip"), "('', @a(iiay) [], 'Tovik', '')");
-  EXPECT_EQ(watcher_->property("ItemIsMenu"), "false");
+  EXPECT_EQ(watcher_->shown_properties(), (std::map<std::string, std::string>{
+                                              {"Id", "'tray'"},
+                                              {"Category", "'ApplicationStatus'"},
+                                              {"Status", "'Active'"},
+                                              {"ToolTip", "('', @a(iiay) [], 'Tovik', '')"},
+                                              {"ItemIsMenu", "false"},
+                                          }));
   auto pixmap = watcher_->icon();
   ASSERT_TRUE(pixmap);
   EXPECT_EQ(pixmap->width, 44);
@@ -95,14 +93,14 @@ TEST_F(SetupTray, BuildsTheIconWithItsMenuAndWiresBothHandlers) {
   }
   EXPECT_TRUE(all_black && some_visible) << "not a black glyph on transparency";
 
-  EXPECT_EQ(only_label(), "Quit Tovik");
+  EXPECT_EQ(watcher_->wait_menu_labels({"Quit Tovik"}), Labels{"Quit Tovik"});
   ASSERT_EQ(app_.registrations, 1);
   ASSERT_NE(app_.tray_labels(), nullptr);
   EXPECT_TRUE(app_.tray_labels()->quit_item->set_text("Salir de Tovik"));
-  EXPECT_EQ(only_label(), "Salir de Tovik");
+  EXPECT_EQ(watcher_->wait_menu_labels({"Salir de Tovik"}), Labels{"Salir de Tovik"});
 
   ASSERT_TRUE(watcher_->activate(1900, 1070));
-  ASSERT_TRUE(iterate_until([] { return !clicks_seen.empty(); }, 5s));
+  ASSERT_TRUE(iterate_until([] { return !clicks_seen.empty(); }));
   EXPECT_EQ(clicks_seen[0].button, MouseButton::left);
   EXPECT_EQ(clicks_seen[0].state, ButtonState::up);
   EXPECT_TRUE(app_.exit_requests.empty()) << "a click on the icon asked to exit";
@@ -111,7 +109,7 @@ TEST_F(SetupTray, BuildsTheIconWithItsMenuAndWiresBothHandlers) {
   auto menu = watcher_->menu();
   ASSERT_TRUE(menu && menu->size() == 1);
   ASSERT_TRUE(watcher_->click(menu->front().id));
-  ASSERT_TRUE(iterate_until([&] { return !app_.exit_requests.empty(); }, 5s));
+  ASSERT_TRUE(iterate_until([&] { return !app_.exit_requests.empty(); }));
   EXPECT_EQ(app_.exit_requests, std::vector<int>{0});
 }
 
@@ -127,7 +125,7 @@ TEST_F(SetupTray, LabelsRegisteredEarlierStand) {
   ASSERT_TRUE(setup_tray(app_).ok());
   ASSERT_TRUE(watcher_->wait_registered());
   EXPECT_EQ(app_.tray_labels()->quit_item, earlier);
-  EXPECT_EQ(only_label(), "Quit Tovik");
+  EXPECT_EQ(watcher_->wait_menu_labels({"Quit Tovik"}), Labels{"Quit Tovik"});
 }
 
 TEST_F(SetupTray, ATrayThatCannotBeMadeIsAnError) {

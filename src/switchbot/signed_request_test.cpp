@@ -211,6 +211,21 @@ TEST_F(SignedRequest, WarmUpOpensTheConnectionThatRequestsReuse) {
   }
 }
 
+// The shared client gives a request 15 s in all: a cloud that never answers
+// is a time-out after that long, neither sooner nor much later.
+TEST_F(SignedRequest, ASilentCloudIsATimeoutAfterFifteenSeconds) {
+  using namespace std::chrono_literals;
+  cloud().queue(CloudBehaviour::stall_before_head());
+  const auto start = std::chrono::steady_clock::now();
+  std::future<Result<JsonText>> answer = signed_request(api("GET", "/devices"));
+  ASSERT_EQ(answer.wait_for(25s), std::future_status::ready) << "the request has no time limit";
+  const auto took = std::chrono::steady_clock::now() - start;
+  expect_error(as_json(answer.get()), {"timeout", std::nullopt, "SwitchBot didn't answer in time"},
+               "silent cloud");
+  EXPECT_GE(took, 14900ms);
+  EXPECT_LE(took, 20s);
+}
+
 // A client of its own, with short limits, shows what the shared one does at
 // its 15 s and 120 s.
 class ShortLimits : public SignedRequest {
@@ -219,9 +234,10 @@ class ShortLimits : public SignedRequest {
     SignedRequest::SetUp();
     use_client(cloud_client_settings().ca_file);
   }
-  void use_client(const std::string& ca_file) {
+  void use_client(const std::string& ca_file,
+                  std::chrono::milliseconds total_timeout = std::chrono::milliseconds(1000)) {
     HttpClientSettings settings = cloud_client_settings();
-    settings.total_timeout = std::chrono::milliseconds(1000);
+    settings.total_timeout = total_timeout;
     settings.idle_lifetime = std::chrono::seconds(1);
     settings.ca_file = ca_file;
     Result<std::unique_ptr<HttpClient>> made = make_http_client(settings);
@@ -258,7 +274,10 @@ TEST_F(ShortLimits, ServerCertificateIsChecked) {
   GTEST_SKIP() << "Windows checks against its root store, where the test trusts the authority "
                   "(see the WinHTTP client's own test)";
 #endif
-  use_client("");  // the system's public authorities, which never signed the substitute's certificate
+  // The system's public authorities, which never signed the substitute's
+  // certificate. The shared client's own limit: a refused handshake must not
+  // turn into a time-out where a loaded machine is slow to make it.
+  use_client("", cloud_client_settings().total_timeout);
   Result<json> got = send(cloud().base_url());
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error().kind, "network");
@@ -313,6 +332,9 @@ TEST_F(ShortLimits, IdleConnectionIsClosedAfterItsLifetime) {
   ASSERT_TRUE(send(cloud().base_url()).ok());
   ASSERT_TRUE(send(cloud().base_url()).ok());
   EXPECT_EQ(cloud().tls_connections(), 1);
+  // The one wait for time itself: the client drops the idle connection only
+  // when the next request finds it too old, so nothing shows the moment
+  // before then.
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   ASSERT_TRUE(send(cloud().base_url()).ok());
   EXPECT_EQ(cloud().tls_connections(), 2);

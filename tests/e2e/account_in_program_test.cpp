@@ -10,6 +10,7 @@
 
 #include "credentials/credential_entry.h"
 #include "credentials/stored_text.h"
+#include "desktop-fixture/desktop_environment.h"
 #include "desktop_probe.h"
 #include "fake-sni-watcher/fake_sni_watcher.h"
 #include "substitute_cloud.h"
@@ -19,6 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+DesktopEnvironment& test_desktop = use_test_desktop({.keyring = true});
 
 std::unique_ptr<CredentialEntry> keyring_item() {
   return std::get<std::unique_ptr<CredentialEntry>>(

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -20,7 +21,15 @@ ScratchHome::ScratchHome() {
   std::random_device random;
   root_ = fs::temp_directory_path() /
           ("tovik-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-  fs::create_directories(root_);
+  fs::create_directories(root_ / "data" / "applications");
+  fs::create_directories(root_ / "config");
+  std::ofstream(root_ / "data" / "applications" / "tovik-test-browser.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Recording browser\nNoDisplay=true\n"
+      << "MimeType=x-scheme-handler/https;x-scheme-handler/http;\n"
+      << "Exec=sh -c 'echo \"$1\" >> " << (root_ / "opened.txt").string() << "' sh %u\n";
+  std::ofstream(root_ / "config" / "mimeapps.list")
+      << "[Default Applications]\nx-scheme-handler/https=tovik-test-browser.desktop\n"
+      << "x-scheme-handler/http=tovik-test-browser.desktop\n";
 }
 
 ScratchHome::~ScratchHome() {
@@ -56,6 +65,14 @@ PageFolder::~PageFolder() {
   fs::remove_all(dir_, ignored);
 }
 
+std::vector<std::string> ScratchHome::opened_addresses() const {
+  std::ifstream in(root_ / "opened.txt");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
 std::vector<std::string> program_environment(const ScratchHome& home, const SubstituteCloud& cloud) {
   std::vector<std::string> env = home.environment();
   std::string host = cloud.host_url();
@@ -63,20 +80,6 @@ std::vector<std::string> program_environment(const ScratchHome& home, const Subs
   env.push_back("TOVIK_TEST_CLOUD_URL=" + host);
   env.push_back("TOVIK_TEST_CLOUD_CA=" + cloud.ca_file());
   return env;
-}
-
-fs::path ScratchHome::install_recording_browser() const {
-  fs::path record = root_ / "opened.txt";
-  fs::create_directories(root_ / "data" / "applications");
-  fs::create_directories(root_ / "config");
-  std::ofstream(root_ / "data" / "applications" / "tovik-test-browser.desktop")
-      << "[Desktop Entry]\nType=Application\nName=Recording browser\nNoDisplay=true\n"
-      << "MimeType=x-scheme-handler/https;x-scheme-handler/http;\n"
-      << "Exec=sh -c 'echo \"$1\" >> " << record.string() << "' sh %u\n";
-  std::ofstream(root_ / "config" / "mimeapps.list")
-      << "[Default Applications]\nx-scheme-handler/https=tovik-test-browser.desktop\n"
-      << "x-scheme-handler/http=tovik-test-browser.desktop\n";
-  return record;
 }
 
 std::string command_output(const std::string& command) {

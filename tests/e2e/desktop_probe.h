@@ -16,7 +16,10 @@
 
 namespace tovik::testing {
 
-// A temporary home for the program's storage and autostart folders.
+// A temporary home for the program's storage and autostart folders, in
+// which a stand-in web browser is the default for http and https addresses:
+// it records each address it is asked to open, so that no test starts the
+// system's browser.
 class ScratchHome {
  public:
   ScratchHome();
@@ -25,10 +28,9 @@ class ScratchHome {
   ScratchHome& operator=(const ScratchHome&) = delete;
   // XDG_DATA_HOME, XDG_CACHE_HOME and XDG_CONFIG_HOME under it.
   std::vector<std::string> environment() const;
+  // The addresses the stand-in browser was asked to open, sorted.
+  std::vector<std::string> opened_addresses() const;
   std::filesystem::path config_home() const { return root_ / "config"; }
-  // Makes a stand-in web browser the default for https addresses: it
-  // appends each address it is asked to open to the returned file.
-  std::filesystem::path install_recording_browser() const;
 
  private:
   std::filesystem::path root_;

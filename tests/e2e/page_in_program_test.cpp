@@ -1,13 +1,13 @@
 // The real page inside the program, against the substitute cloud, with a
-// SwitchBot pair stored in the test session's keyring: at start-up the page
+// SwitchBot pair stored in the test desktop's keyring: at start-up the page
 // finds the pair, loads the device and scene lists, caches them and reads
 // every status it can show; with the cloud refusing, it shows the cached
 // list and words the failure in the user's language; its device cards show
 // the devices and send their commands.
 //
-// The program runs on the test desktop's own session bus, where the keyring
-// is, with a stand-in tray host that nothing clicks: the page starts while
-// the popup is hidden.
+// The program runs on a desktop of the test's own, where the keyring is,
+// with a stand-in tray host that nothing clicks: the page starts while the
+// popup is hidden.
 #include <algorithm>
 #include <set>
 #include <string>
@@ -18,6 +18,7 @@
 
 #include "credentials/credential_entry.h"
 #include "credentials/stored_text.h"
+#include "desktop-fixture/desktop_environment.h"
 #include "desktop_probe.h"
 #include "fake-sni-watcher/fake_sni_watcher.h"
 #include "substitute_cloud.h"
@@ -26,6 +27,8 @@ namespace tovik::testing {
 namespace {
 
 using namespace std::chrono_literals;
+
+DesktopEnvironment& test_desktop = use_test_desktop({.keyring = true});
 
 std::unique_ptr<CredentialEntry> keyring_item() {
   return std::get<std::unique_ptr<CredentialEntry>>(
@@ -71,12 +74,12 @@ class PageInProgram : public ::testing::Test {
 
 TEST_F(PageInProgram, LoadsTheListAndReadsEachStatusOnce) {
   ChildProcess tovik({TOVIK_PROGRAM}, program_environment(home_, cloud_));
-  ASSERT_TRUE(iterate_until([&] { return every_status_read(); }, 30s))
-      << ::testing::PrintToString(paths("GET"));
+  ASSERT_TRUE(iterate_until([&] { return every_status_read(); })) << ::testing::PrintToString(paths("GET"));
   // Nothing polls: the page reads again only when the popup gains the focus.
-  iterate_for(1500ms);
-  std::vector<std::string> gets = paths("GET");
-  EXPECT_EQ(gets.size(), expected_reads.size()) << ::testing::PrintToString(gets);
+  // A read too many would come within this bound; waiting can make the
+  // check miss one, never fail a sound page.
+  EXPECT_FALSE(iterate_until([&] { return paths("GET").size() > expected_reads.size(); }, 1500ms))
+      << ::testing::PrintToString(paths("GET"));
   EXPECT_TRUE(paths("POST").empty());
 }
 
@@ -84,7 +87,7 @@ TEST_F(PageInProgram, LoadsTheListAndReadsEachStatusOnce) {
 bool wait_report(ChildProcess& program, const std::string& kind, const std::string& text,
                  std::vector<std::string>& seen) {
   const std::string wanted = "report " + kind + " " + text;
-  while (auto line = program.read_line_starting("report ", 30s)) {
+  while (auto line = program.read_line_starting("report ")) {
     seen.push_back(*line);
     if (*line == wanted) return true;
   }
@@ -104,7 +107,7 @@ TEST_F(PageInProgram, ShowsTheCachedListAndTheFailureInTheUsersLanguage) {
     ChildProcess first({TOVIK_PROBE}, env);
     ASSERT_TRUE(wait_report(first, "names", names, seen)) << ::testing::PrintToString(seen);
     // The list was cached before the statuses were asked for.
-    ASSERT_TRUE(iterate_until([&] { return every_status_read(); }, 30s));
+    ASSERT_TRUE(iterate_until([&] { return every_status_read(); }));
     first.stop();
   }
 

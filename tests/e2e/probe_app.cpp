@@ -1,11 +1,14 @@
 // The program with the page files of a folder in place of the built-in ones:
 // the same start-up, tray, commands and shell. It prints "command NAME" for
 // every command the page calls, and adds three commands through which a test
-// page reports ("report" prints "report LINE"), learns the test server's
-// port ("probe_config", from TOVIK_PROBE_PORT) and takes its next step from
-// the test ("probe_step" answers {line} with the next line of the probe's
-// standard input, waiting for one). The files of TOVIK_PROBE_PAGE_DIR are
-// compressed like the real ones.
+// page reports ("report" prints "report LINE"), learns what the test asks
+// of it ("probe_config": the scenario to run, the port of the test's
+// listener and the credentials the substitute cloud accepts, from
+// TOVIK_PROBE_SCENARIO, TOVIK_PROBE_PORT, TOVIK_PROBE_TOKEN and
+// TOVIK_PROBE_SECRET) and takes its next step from the test ("probe_step"
+// answers {line} with the next line of the probe's standard input, waiting
+// for one). The files of TOVIK_PROBE_PAGE_DIR are compressed like the real
+// ones.
 #include <brotli/encode.h>
 
 #include <cstdint>
@@ -83,6 +86,11 @@ std::vector<ProbeFile> probe_files() {
   return out;
 }
 
+std::string setting(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
 // Hands the lines of standard input to "probe_step" calls, in order: a call
 // made before its line arrives is answered when it does.
 class StepLines {
@@ -138,8 +146,11 @@ tovik::Dispatch probe_commands(tovik::CommandCall& call, tovik::AppServices& app
     return tovik::Dispatch::handled;
   }
   if (call.name == "probe_config") {
-    const char* port = std::getenv("TOVIK_PROBE_PORT");
-    std::move(call.responder).resolve(nlohmann::json{{"port", port != nullptr ? port : "9"}});
+    std::move(call.responder)
+        .resolve(nlohmann::json{{"scenario", setting("TOVIK_PROBE_SCENARIO")},
+                                {"port", setting("TOVIK_PROBE_PORT")},
+                                {"token", setting("TOVIK_PROBE_TOKEN")},
+                                {"secret", setting("TOVIK_PROBE_SECRET")}});
     return tovik::Dispatch::handled;
   }
   if (call.name == "probe_step") {

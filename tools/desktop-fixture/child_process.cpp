@@ -3,10 +3,11 @@
 #include <gio/gio.h>
 #include <gio/gunixinputstream.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <deque>
 #include <stdexcept>
 
 namespace tovik::testing {
@@ -24,6 +25,44 @@ void iterate_for(std::chrono::milliseconds duration) {
   iterate_until([] { return false; }, duration);
 }
 
+struct ChildProcess::Output {
+  GDataInputStream* stream = nullptr;
+  GCancellable* cancel = g_cancellable_new();
+  std::deque<std::string> lines;
+  bool ended = false;
+
+  explicit Output(int fd) : stream(g_data_input_stream_new(g_unix_input_stream_new(fd, TRUE))) {
+    g_object_unref(g_filter_input_stream_get_base_stream(G_FILTER_INPUT_STREAM(stream)));  // held by stream
+  }
+  ~Output() {
+    g_object_unref(cancel);
+    g_object_unref(stream);
+  }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  // Reads the next line; the read holds the output until it reports back.
+  static void read_next(const std::shared_ptr<Output>& output) {
+    g_data_input_stream_read_line_async(
+        output->stream, G_PRIORITY_DEFAULT, output->cancel,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::shared_ptr<Output>> held(static_cast<std::shared_ptr<Output>*>(data));
+          Output& self = **held;
+          gsize length = 0;
+          char* line =
+              g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), result, &length, nullptr);
+          if (line == nullptr) {
+            self.ended = true;
+            return;
+          }
+          self.lines.emplace_back(line, length);
+          g_free(line);
+          read_next(*held);
+        },
+        new std::shared_ptr<Output>(output));
+  }
+};
+
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
@@ -36,55 +75,33 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vect
   }
   int stdout_fd = -1;
   GError* error = nullptr;
+  // A test that is killed (at its time limit, say) takes what it started
+  // with it.
+  GSpawnChildSetupFunc end_with_parent = [](gpointer) { ::prctl(PR_SET_PDEATHSIG, SIGTERM); };
   gboolean started = g_spawn_async_with_pipes(
-      nullptr, args.data(), envp, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
-      nullptr, &pid_, &stdin_fd_, &stdout_fd, nullptr, &error);
+      nullptr, args.data(), envp, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
+      end_with_parent, nullptr, &pid_, &stdin_fd_, &stdout_fd, nullptr, &error);
   g_strfreev(envp);
   if (!started) {
     std::string message = error->message;
     g_error_free(error);
     throw std::runtime_error("cannot start " + argv.at(0) + ": " + message);
   }
-  stdout_ = g_data_input_stream_new(g_unix_input_stream_new(stdout_fd, TRUE));
-  g_object_unref(g_filter_input_stream_get_base_stream(G_FILTER_INPUT_STREAM(stdout_)));  // held by stdout_
-  cancel_ = g_cancellable_new();
-  read_next();
+  output_ = std::make_shared<Output>(stdout_fd);
+  Output::read_next(output_);
 }
 
 ChildProcess::~ChildProcess() {
   stop();
-  g_cancellable_cancel(cancel_);
-  // The cancelled read still reports back; let it, so it finds us alive.
-  iterate_until([this] { return output_ended_; }, 2s);
-  g_object_unref(cancel_);
-  g_object_unref(stdout_);
-  if (stdin_fd_ >= 0) close(stdin_fd_);
-}
-
-void ChildProcess::read_next() {
-  g_data_input_stream_read_line_async(
-      stdout_, G_PRIORITY_DEFAULT, cancel_,
-      [](GObject* source, GAsyncResult* result, gpointer self) {
-        auto* child = static_cast<ChildProcess*>(self);
-        gsize length = 0;
-        char* line =
-            g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), result, &length, nullptr);
-        if (line == nullptr) {
-          child->output_ended_ = true;
-          return;
-        }
-        child->lines_.emplace_back(line, length);
-        g_free(line);
-        child->read_next();
-      },
-      this);
+  g_cancellable_cancel(output_->cancel);
+  close_stdin();
 }
 
 std::optional<std::string> ChildProcess::read_line(std::chrono::milliseconds timeout) {
-  iterate_until([this] { return !lines_.empty() || output_ended_; }, timeout);
-  if (lines_.empty()) return std::nullopt;
-  std::string line = std::move(lines_.front());
-  lines_.pop_front();
+  iterate_until([this] { return !output_->lines.empty() || output_->ended; }, timeout);
+  if (output_->lines.empty()) return std::nullopt;
+  std::string line = std::move(output_->lines.front());
+  output_->lines.pop_front();
   return line;
 }
 
@@ -97,6 +114,11 @@ std::optional<std::string> ChildProcess::read_line_starting(const std::string& p
     auto line = read_line(std::max(left, 0ms));
     if (!line || line->starts_with(prefix)) return line;
   }
+}
+
+void ChildProcess::close_stdin() {
+  if (stdin_fd_ >= 0) close(stdin_fd_);
+  stdin_fd_ = -1;
 }
 
 void ChildProcess::write_line(const std::string& line) {
@@ -128,63 +150,12 @@ std::optional<int> ChildProcess::wait_exit(std::chrono::milliseconds timeout) {
 void ChildProcess::stop() {
   if (pid_ <= 0 || reap()) return;
   kill(pid_, SIGTERM);
-  if (!wait_exit(2s)) {
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (!reap() && std::chrono::steady_clock::now() < deadline) g_usleep(5000);
+  if (!reap()) {
     kill(pid_, SIGKILL);
-    wait_exit(5s);
-  }
-}
-
-namespace {
-
-// A session bus like the standard one, less its service directories.
-std::string write_bus_config() {
-  char path[] = "/tmp/tovik-bus-XXXXXX";
-  int fd = ::mkstemp(path);
-  if (fd < 0) throw std::runtime_error("cannot create the bus configuration");
-  static constexpr char config[] =
-      "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-      " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-      "<busconfig>\n"
-      "  <type>session</type>\n"
-      "  <listen>unix:tmpdir=/tmp</listen>\n"
-      "  <auth>EXTERNAL</auth>\n"
-      "  <policy context=\"default\">\n"
-      "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-      "    <allow eavesdrop=\"true\"/>\n"
-      "    <allow own=\"*\"/>\n"
-      "  </policy>\n"
-      "</busconfig>\n";
-  bool written = ::write(fd, config, sizeof config - 1) == static_cast<ssize_t>(sizeof config - 1);
-  ::close(fd);
-  if (!written) throw std::runtime_error("cannot write the bus configuration");
-  return path;
-}
-
-}  // namespace
-
-PrivateSessionBus::PrivateSessionBus()
-    : config_(write_bus_config()),
-      daemon_({"dbus-daemon", "--config-file=" + config_, "--nofork", "--nopidfile", "--print-address=1"}) {
-  if (auto line = daemon_.read_line(10s)) {
-    address_ = *line;
-    g_setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), TRUE);
-  }
-}
-
-PrivateSessionBus::~PrivateSessionBus() {
-  ::unlink(config_.c_str());
-  if (!ok()) return;
-  if (GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
-    g_dbus_connection_set_exit_on_close(connection, FALSE);
-    g_object_unref(connection);
-  }
-}
-
-PrivateDisplay::PrivateDisplay()
-    : server_({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}) {
-  if (auto line = server_.read_line(10s)) {
-    display_ = ":" + *line;
-    g_setenv("DISPLAY", display_.c_str(), TRUE);
+    int status = 0;
+    if (waitpid(pid_, &status, 0) == pid_) exit_status_ = -1;
   }
 }
 

@@ -45,6 +45,14 @@ std::optional<std::string> FakeSniWatcher::property(const std::string& name) {
   return ask("get " + name, "value");
 }
 
+std::map<std::string, std::string> FakeSniWatcher::shown_properties() {
+  std::map<std::string, std::string> out;
+  for (const char* name : {"Id", "Category", "Status", "ToolTip", "ItemIsMenu"}) {
+    if (std::optional<std::string> value = property(name)) out[name] = *value;
+  }
+  return out;
+}
+
 std::optional<IconPixmap> FakeSniWatcher::icon() {
   auto answer = ask("icon", "icon");
   if (!answer) return std::nullopt;
@@ -70,6 +78,20 @@ std::optional<std::vector<MenuEntry>> FakeSniWatcher::menu() {
     entries.push_back(MenuEntry{.id = std::stoi(id), .label = label});
   }
   return entries;
+}
+
+std::vector<std::string> FakeSniWatcher::wait_menu_labels(const std::vector<std::string>& expected,
+                                                          std::chrono::milliseconds timeout) {
+  std::vector<std::string> labels;
+  iterate_until(
+      [&] {
+        labels.clear();
+        for (const MenuEntry& entry : menu().value_or(std::vector<MenuEntry>{}))
+          labels.push_back(entry.label);
+        return labels == expected;
+      },
+      timeout);
+  return labels;
 }
 
 }  // namespace tovik::testing

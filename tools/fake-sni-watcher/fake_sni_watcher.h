@@ -4,6 +4,7 @@
 // item may live in the test's own process.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,14 +31,22 @@ class FakeSniWatcher {
   // True once the tool owns the watcher name.
   bool ready() const { return ready_; }
   // Waits for an item's registration; its "NAME PATH".
-  std::optional<std::string> wait_registered(std::chrono::milliseconds timeout = 10s);
+  std::optional<std::string> wait_registered(std::chrono::milliseconds timeout = patience);
   // Each false or nullopt answer is an "error" line or a silent tool.
   bool activate(int x, int y) { return ok("activate " + std::to_string(x) + " " + std::to_string(y)); }
   bool secondary_activate(int x, int y);
   bool context_menu(int x, int y);
   std::optional<std::string> property(const std::string& name);  // GVariant text
-  std::optional<IconPixmap> icon();                              // an empty pixmap when the item has none
+  // What a host reads to show the item: Id, Category, Status, ToolTip and
+  // ItemIsMenu, as GVariant text. A property that cannot be read is left out.
+  std::map<std::string, std::string> shown_properties();
+  std::optional<IconPixmap> icon();  // an empty pixmap when the item has none
   std::optional<std::vector<MenuEntry>> menu();
+  // The labels of the menu's items once they are `expected`, or the last
+  // ones read when the time is up. An item exports its menu after it
+  // registers, and a new label reaches the host a moment after it is set.
+  std::vector<std::string> wait_menu_labels(const std::vector<std::string>& expected,
+                                            std::chrono::milliseconds timeout = patience);
   bool click(int id) { return ok("click " + std::to_string(id)); }
   ChildProcess& process() { return process_; }
 

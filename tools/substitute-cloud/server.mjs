@@ -16,7 +16,8 @@
 //   PUT  /devices      {deviceList, infraredRemoteList, scenes, statuses: {id: {...}}}
 //   PUT  /credentials  {token, secret}
 //   PUT  /options      {checkSignatures: bool, headStatus: number}
-//   POST /behaviours   one behaviour or a list; each applies to one later non-HEAD request, in order:
+//   POST /behaviours   one behaviour or a list; each applies to one later non-HEAD request, in order
+//                      (to one for its path alone when it names a path: {..., path: "/v1.1/..."}):
 //     {type: "envelope", status, envelope}      any JSON value as the body
 //     {type: "raw", status, bodyBase64}         exact bytes (non-JSON, invalid UTF-8)
 //     {type: "stall-head"}                      never answer
@@ -196,7 +197,8 @@ function handleApi(req, res) {
       res.writeHead(options.headStatus, { 'content-length': 0 });
       return res.end();
     }
-    if (behaviours.length > 0) return behave(behaviours.shift(), req, res);
+    const next = behaviours.findIndex((behaviour) => behaviour.path === undefined || behaviour.path === req.url);
+    if (next >= 0) return behave(behaviours.splice(next, 1)[0], req, res);
     if (signatureProblem(req.headers)) return send(res, 401, { message: 'Unauthorized' });
     const [status, value] = answer(req.method, req.url, body);
     return send(res, status, value);

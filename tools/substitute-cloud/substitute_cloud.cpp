@@ -41,6 +41,12 @@ CloudBehaviour CloudBehaviour::stall_in_body(int http_status) {
 }
 CloudBehaviour CloudBehaviour::drop_connection() { return {{{"type", "drop"}}}; }
 
+CloudBehaviour CloudBehaviour::for_path(std::string_view path) const {
+  CloudBehaviour aimed = *this;
+  aimed.spec["path"] = path;
+  return aimed;
+}
+
 void SubstituteCloud::take_greeting(const std::string& line) {
   nlohmann::json hello = nlohmann::json::parse(line);
   std::string root = "https://127.0.0.1:" + std::to_string(hello.at("port").get<int>());

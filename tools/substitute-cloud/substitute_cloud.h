@@ -45,6 +45,10 @@ struct CloudBehaviour {
   static CloudBehaviour stall_before_head();                                 // never answers
   static CloudBehaviour stall_in_body(int http_status = 200);  // head and half the body, then nothing
   static CloudBehaviour drop_connection();                     // closes the connection unanswered
+
+  // The same, for the next request to this path alone ("/v1.1/..."), so that
+  // the program's own background reads cannot take it.
+  CloudBehaviour for_path(std::string_view path) const;
 };
 
 class SubstituteCloud {

@@ -47,26 +47,135 @@ function collectShown(value: unknown, shown: Shown): Shown {
 
 const shown = collectShown(catalog, { texts: new Set(), words: new Set(), icons: new Set() });
 
+// The entries of each kind in the order they are tried, each with its id,
+// its type texts and its type beginnings.
+type EntryRow = [string, string[], string[]?];
+const physicalEntries: EntryRow[] = [
+  ["bot", ["Bot"]],
+  ["plug", ["Plug"]],
+  ["plug-mini", ["Plug Mini (US)", "Plug Mini (JP)", "Plug Mini (IT)"]],
+  ["plug-mini-eu", ["Plug Mini (EU)", "Outdoor Plug (EU)"]],
+  ["relay-1", ["Relay Switch 1"]],
+  ["relay-1pm", ["Relay Switch 1PM"]],
+  ["relay-2pm", ["Relay Switch 2PM"]],
+  ["garage", ["Garage Door Opener"]],
+  ["color-bulb", ["Color Bulb"]],
+  ["strip-light", ["Strip Light"]],
+  [
+    "strip-light-cct",
+    [
+      "Strip Light 3",
+      "Floor Lamp",
+      "RGBWW Floor Lamp",
+      "RGBICWW Floor Lamp",
+      "RGBICWW Ceiling Light",
+      "RGBICWW Light Bars",
+      "RGBIC Neon Rope Light",
+      "RGBIC Neon Wire Rope Light",
+      "Permanent Outdoor Lights",
+    ],
+  ],
+  ["rgbicww-strip", ["RGBICWW Strip Light"]],
+  ["ceiling-light", ["Ceiling Light", "Ceiling Light Pro"]],
+  ["candle-lamp", ["Candle Warmer Lamp"]],
+  ["curtain", ["Curtain", "Curtain3", "Curtain 3", "Curtain4", "Curtain 4"]],
+  ["blind-tilt", ["Blind Tilt"]],
+  ["roller-shade", ["Roller Shade"]],
+  ["lock-basic", ["Smart Lock"]],
+  ["lock-pro", ["Smart Lock Pro", "Smart Lock Ultra", "Lock Lite", "Lock Pro Matter Enabled", "Lock Ultra Max"]],
+  ["lock-vision", ["Lock Vision", "Lock Vision Pro"]],
+  ["keypad", ["Keypad", "Keypad Touch", "Keypad Vision", "Keypad Vision Pro"]],
+  ["hub-sensor", ["Hub 2", "Hub 3", "Hub 4", "AI Hub"]],
+  ["hub-plain", ["Hub", "Hub Plus", "Hub Mini"]],
+  ["meter", ["Meter", "MeterPlus", "MeterPro", "WoIOSensor", "Weather Station"]],
+  ["meter-co2", ["MeterPro(CO2)"]],
+  ["climate-panel", ["Home Climate Panel"]],
+  ["motion", ["Motion Sensor"]],
+  ["presence", ["Presence Sensor"]],
+  ["contact", ["Contact Sensor"]],
+  ["water-leak", ["Water Detector"]],
+  ["humidifier", ["Humidifier"]],
+  ["humidifier-evap", ["Humidifier2", "Evaporative Humidifier", "Evaporative Humidifier (Auto-refill)"]],
+  ["air-purifier", ["Air Purifier PM2.5", "Air Purifier VOC", "Air Purifier Table PM2.5", "Air Purifier Table VOC"]],
+  ["circulator-fan", ["Battery Circulator Fan", "Circulator Fan", "Standing Fan", "Battery Circulator Fan 2 Pro"]],
+  ["radiator-thermostat", ["Smart Radiator Thermostat"]],
+  ["vacuum-basic", ["Robot Vacuum Cleaner S1", "Robot Vacuum Cleaner S1 Plus", "K10+", "K10+ Pro"]],
+  [
+    "vacuum-mop",
+    [
+      "Robot Vacuum Cleaner S10",
+      "Robot Vacuum Cleaner S20",
+      "Floor Cleaning Robot S10",
+      "Floor Cleaning Robot S20",
+      "Floor Cleaning Robot S30",
+    ],
+  ],
+  ["vacuum-k11", ["Robot Vacuum Cleaner K11+", "K11+ Pro", "K20+ Pro", "K10+ Pro Combo"]],
+  ["doorbell", ["Video Doorbell"]],
+  [
+    "camera",
+    [
+      "Indoor Cam",
+      "Pan/Tilt Cam",
+      "Pan/Tilt Cam 2K",
+      "Pan/Tilt Cam Plus 2K",
+      "Pan/Tilt Cam Plus 3K",
+      "Outdoor Pan/Tilt Cam 3K",
+      "Solar Pan/Tilt Cam 2K",
+      "Vision Doorbell",
+    ],
+  ],
+];
+const infraredEntries: EntryRow[] = [
+  ["ir-ac", ["Air Conditioner"]],
+  ["ir-tv", ["TV", "IPTV", "Streamer", "Set Top Box"]],
+  ["ir-speaker", ["Speaker"]],
+  ["ir-dvd", ["DVD", "DVD Player"]],
+  ["ir-fan", ["Fan"]],
+  ["ir-light", ["Light"]],
+  ["ir-power-only", ["Projector", "Camera", "Air Purifier", "Water Heater", "Robot Vacuum Cleaner"]],
+  ["ir-others", ["Others"]],
+  ["ir-diy", [], ["DIY "]],
+];
+const rowsOf = (kind: DeviceKind): EntryRow[] =>
+  catalog[kind].map((entry) => {
+    const row: EntryRow = [entry.id ?? "", entry.match ?? []];
+    if (entry.matchPrefix !== undefined) row.push(entry.matchPrefix);
+    return row;
+  });
+
 describe("catalog data", () => {
-  test("holds every template, entry and type text", () => {
-    const texts = (kind: DeviceKind, key: "match" | "matchPrefix") => catalog[kind].flatMap((entry) => entry[key] ?? []);
-    expect({
-      templates: Object.keys(catalog.templates).length,
-      physical: catalog.physical.length,
-      infrared: catalog.infrared.length,
-      physicalMatch: texts("physical", "match").length,
-      physicalPrefix: texts("physical", "matchPrefix"),
-      infraredMatch: texts("infrared", "match").length,
-      infraredPrefix: texts("infrared", "matchPrefix"),
-    }).toEqual({
-      templates: 21,
-      physical: 40,
-      infrared: 9,
-      physicalMatch: 98,
-      physicalPrefix: [],
-      infraredMatch: 16,
-      infraredPrefix: ["DIY "],
-    });
+  test("holds every template by name", () => {
+    expect(Object.keys(catalog.templates)).toEqual([
+      "power",
+      "light-basic",
+      "light-color",
+      "light-color-temp",
+      "battery",
+      "climate-readouts",
+      "curtain",
+      "lock",
+      "lock-deadbolt",
+      "keypad",
+      "relay-mode",
+      "circulator-fan",
+      "air-purifier",
+      "vacuum-basic",
+      "vacuum-advanced",
+      "ir-power",
+      "ir-volume",
+      "ir-channels",
+      "ir-media",
+      "ir-custom",
+      "ir-extra",
+    ]);
+  });
+
+  test.each([
+    ["physical", physicalEntries],
+    ["infrared", infraredEntries],
+  ] as const)("holds every %s entry with its type texts, in order", (kind, entries) => {
+    expect(rowsOf(kind)).toEqual(entries);
   });
 
   test.each(kinds)("no %s type text occurs twice, in any case", (kind) => {

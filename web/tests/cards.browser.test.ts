@@ -26,11 +26,18 @@ async function openDemo(options: PageOptions = {}) {
 
 const body = (command: string, parameter: unknown = "default") => ({ command, parameter, commandType: "command" });
 
-// Where an element is on screen. A render may replace it while it is being
-// measured, so measure again until one of its versions holds still.
+// Where an element is on screen, once it is scrolled into view. A render may
+// replace it at any moment, so it is scrolled and measured in one step of the
+// page's own, and again on a fresh copy if it went away in between.
 async function boxOf(target: Locator) {
   for (let attempt = 0; attempt < 20; attempt++) {
-    const box = await target.boundingBox();
+    const box = await target
+      .evaluate((element) => {
+        element.scrollIntoView({ block: "nearest" });
+        const { x, y, width, height } = element.getBoundingClientRect();
+        return width > 0 && height > 0 ? { x, y, width, height } : null;
+      })
+      .catch(() => null);
     if (box) return box;
   }
   throw new Error(`${target} never held still on screen`);
@@ -68,7 +75,6 @@ describe("device cards in the demo", () => {
     const { page, demoCommands } = await openDemo();
     const curtain = await openCard(page, "Bedroom Curtain");
     const slider = curtain.locator("input[type=range]");
-    await slider.scrollIntoViewIfNeeded();
     const box = await boxOf(slider);
     const y = box.y + box.height / 2;
     await page.mouse.move(box.x + 4, y);
@@ -102,7 +108,6 @@ describe("device cards in the demo", () => {
 
     const curtain = await openCard(page, "Bedroom Curtain");
     const slider = curtain.locator("input[type=range]");
-    await slider.scrollIntoViewIfNeeded();
     const box = await boxOf(slider);
     await page.mouse.move(box.x + 4, box.y + box.height / 2);
     await page.mouse.down();
@@ -125,9 +130,14 @@ describe("device cards in the demo", () => {
     const radiator = await openCard(page, "Radiator");
     expect(await radiator.locator(".stepper .row-value").textContent()).toBe("20.0 °C");
     const raise = radiator.locator('.stepper .btn[aria-label="Increase"]');
+    // The page's time stands still while the presses land, however far apart
+    // a busy machine spaces them; then it runs to just before the delay's end.
+    await page.clock.install();
     for (let press = 0; press < 3; press++) await raise.click();
     expect(await radiator.locator(".stepper .row-value").textContent()).toBe("21.5 °C");
+    await page.clock.runFor(699);
     expect(demoCommands).toEqual([]);
+    await page.clock.resume();
     await settled(demoCommands, 1, page);
     expect(demoCommands).toEqual([{ device: "demo-thermo", body: body("setManualModeTemperature", "21.5") }]);
     expect(await radiator.locator(".stepper .row-value").textContent()).toBe("20.0 °C");

@@ -1,18 +1,36 @@
-// Runs against the real Secret Service of the test session (gnome-keyring,
-// unlocked). Each test uses an account of its own, so tests may run in
-// parallel and never touch the program's own item.
+// Runs against the real Secret Service: a GNOME Keyring of the test's own,
+// unlocked.
 #include "platform/credential_store.h"
 
 #include <gtest/gtest.h>
 
-// For opening a collection by its path, in the locked-keyring test only.
-#define SECRET_API_SUBJECT_TO_CHANGE
 #include <libsecret/secret.h>
 
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
+
+#include "desktop-fixture/desktop_environment.h"
 
 namespace tovik {
 namespace {
+
+testing::DesktopEnvironment& test_desktop = testing::use_test_desktop({.display = false, .keyring = true});
+
+// What `work` answers, run on a thread of its own and given a bounded time:
+// a call that waits on a prompt no one answers would otherwise hang.
+std::string within_limit(const std::function<std::string()>& work) {
+  auto answer = std::make_shared<std::packaged_task<std::string()>>(work);
+  std::future<std::string> future = answer->get_future();
+  std::thread([answer] { (*answer)(); }).detach();
+  if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "no answer within 20 s: waiting on a prompt?";
+    std::abort();  // the thread cannot be stopped
+  }
+  return future.get();
+}
 
 constexpr std::string_view service = "app.tovik.desktop";
 
@@ -194,105 +212,21 @@ TEST_F(CredentialStoreTest, ItemHoldingNonTextReadsAsUndecodable) {
   EXPECT_EQ(std::get<StoreFailure>(read).kind, StoreFailure::Kind::undecodable);
 }
 
-// A collection of its own, made through GNOME Keyring's interface for
-// password-less set-up so that no prompt is needed, holding this test's item
-// and then locked. The default collection, which other tests use, stays
-// unlocked.
-std::string create_locked_collection_with_item(std::string_view account) {
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  EXPECT_EQ(error, nullptr) << error_text(error);
-  constexpr const char* secrets = "org.freedesktop.secrets";
-  constexpr const char* root = "/org/freedesktop/secrets";
-  GVariant* opened =
-      g_dbus_connection_call_sync(bus, secrets, root, "org.freedesktop.Secret.Service", "OpenSession",
-                                  g_variant_new("(sv)", "plain", g_variant_new_string("")), nullptr,
-                                  G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
-  EXPECT_EQ(error, nullptr) << error_text(error);
-  const gchar* session = nullptr;
-  g_variant_get(opened, "(v&o)", nullptr, &session);
+// The keyring locked (by the user, or after idling): every operation says so,
+// never prompts (which would hang here, with no one to answer it) and never
+// answers "no entry".
+TEST_F(CredentialStoreTest, LockedKeyringFailsEveryOperationWithoutPrompting) {
+  ASSERT_TRUE(std::holds_alternative<StoreOk>(entry_->write_password("kept")));
+  ASSERT_TRUE(test_desktop.desktop().lock_keyring());
 
-  GVariantBuilder properties;
-  g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&properties, "{sv}", "org.freedesktop.Secret.Collection.Label",
-                        g_variant_new_string("tovik locked test"));
-  auto bytes = [](std::string_view text) {
-    return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, text.data(), text.size(), 1);
+  auto locked = [](const auto& outcome) -> std::string {
+    if (!std::holds_alternative<StoreFailure>(outcome)) return "not a failure";
+    return std::get<StoreFailure>(outcome).description;
   };
-  GVariant* created = g_dbus_connection_call_sync(
-      bus, secrets, root, "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
-      "CreateWithMasterPassword",
-      g_variant_new("(a{sv}(o@ay@ays))", &properties, session, bytes(""), bytes("pw"), "text/plain"), nullptr,
-      G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
-  EXPECT_EQ(error, nullptr) << error_text(error);
-  const gchar* collection_path = nullptr;
-  g_variant_get(created, "(&o)", &collection_path);
-  std::string path = collection_path != nullptr ? collection_path : "";
-
-  SecretService* secret_service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
-  SecretCollection* collection = secret_collection_new_for_dbus_path_sync(
-      secret_service, path.c_str(), SECRET_COLLECTION_NONE, nullptr, &error);
-  EXPECT_EQ(error, nullptr) << error_text(error);
-  GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
-  const std::string service_value(service);
-  const std::string account_value(account);
-  g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(service_value.c_str()));
-  g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>(account_value.c_str()));
-  SecretValue* value = secret_value_new("kept", -1, "text/plain");
-  SecretItem* item = secret_item_create_sync(collection, &tovik_schema, attributes, "locked", value,
-                                             SECRET_ITEM_CREATE_NONE, nullptr, &error);
-  EXPECT_EQ(error, nullptr) << error_text(error);
-  GList* to_lock = g_list_append(nullptr, collection);
-  EXPECT_EQ(secret_service_lock_sync(secret_service, to_lock, nullptr, nullptr, &error), 1);
-  EXPECT_EQ(error, nullptr) << error_text(error);
-
-  // GNOME Keyring may take a moment after locking before a search lists the
-  // item as locked; wait for that (bounded), so that the test judges the
-  // store and not the daemon's settling.
-  bool listed_locked = false;
-  for (int attempt = 0; attempt < 100 && !listed_locked; ++attempt) {
-    GVariantBuilder wanted;
-    g_variant_builder_init(&wanted, G_VARIANT_TYPE("a{ss}"));
-    g_variant_builder_add(&wanted, "{ss}", "service", service_value.c_str());
-    g_variant_builder_add(&wanted, "{ss}", "account", account_value.c_str());
-    GVariant* found = g_dbus_connection_call_sync(bus, secrets, root, "org.freedesktop.Secret.Service",
-                                                  "SearchItems", g_variant_new("(a{ss})", &wanted), nullptr,
-                                                  G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
-    EXPECT_EQ(error, nullptr) << error_text(error);
-    if (found == nullptr) break;
-    GVariant* locked = g_variant_get_child_value(found, 1);
-    listed_locked = g_variant_n_children(locked) == 1;
-    g_variant_unref(locked);
-    g_variant_unref(found);
-    if (!listed_locked) g_usleep(20000);
-  }
-  EXPECT_TRUE(listed_locked) << "the keyring never listed the item as locked";
-
-  g_list_free(to_lock);
-  if (item != nullptr) g_object_unref(item);
-  secret_value_unref(value);
-  g_hash_table_unref(attributes);
-  if (collection != nullptr) g_object_unref(collection);
-  g_object_unref(secret_service);
-  g_variant_unref(created);
-  g_variant_unref(opened);
-  g_object_unref(bus);
-  g_clear_error(&error);
-  return path;
-}
-
-// Never a prompt (which would hang here, with no one to answer it), never
-// "no entry": a failure that says the keyring is locked.
-TEST_F(CredentialStoreTest, LockedItemFailsToReadAndToDeleteWithoutPrompting) {
-  const std::string collection = create_locked_collection_with_item(account_);
-  ASSERT_FALSE(collection.empty());
-  auto read = entry_->read_password();
-  ASSERT_TRUE(std::holds_alternative<StoreFailure>(read))
-      << (std::holds_alternative<StoreNoEntry>(read) ? "no entry" : "read: " + std::get<std::string>(read));
-  EXPECT_NE(std::get<StoreFailure>(read).description.find("locked"), std::string::npos);
-  auto deleted = entry_->delete_password();
-  ASSERT_TRUE(std::holds_alternative<StoreFailure>(deleted));
-  EXPECT_NE(std::get<StoreFailure>(deleted).description.find("locked"), std::string::npos);
+  const std::string says_so = "The system keyring is locked; unlock it and try again";
+  EXPECT_EQ(within_limit([&] { return locked(entry_->read_password()); }), says_so);
+  EXPECT_EQ(within_limit([&] { return locked(entry_->write_password("new")); }), says_so);
+  EXPECT_EQ(within_limit([&] { return locked(entry_->delete_password()); }), says_so);
 }
 
 }  // namespace

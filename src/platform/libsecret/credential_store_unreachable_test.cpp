@@ -1,6 +1,6 @@
-// Runs with a session bus address that leads nowhere: the keyring cannot be
-// reached, and every operation must say so instead of crashing, hanging or
-// reporting a missing entry.
+// Runs without a desktop of its own, so with a session bus address that leads
+// nowhere: the keyring cannot be reached, and every operation must say so
+// instead of crashing, hanging or reporting a missing entry.
 #include <gtest/gtest.h>
 
 #include "platform/credential_store.h"

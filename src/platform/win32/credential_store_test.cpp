@@ -14,9 +14,12 @@
 
 #include "credentials/credential_entry.h"
 #include "credentials/stored_credentials.h"
+#include "desktop-fixture/test_keyring.h"
 
 namespace tovik {
 namespace {
+
+const bool keyring_of_its_own = testing::use_test_keyring();
 
 class CredentialManager : public ::testing::Test {
  protected:

@@ -1,13 +1,14 @@
-// The tray facility as a StatusNotifierItem, seen by a stand-in watcher on a
-// private session bus.
+// The tray facility as a StatusNotifierItem, seen by a stand-in watcher on
+// the test's own desktop.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "desktop-fixture/child_process.h"
+#include "desktop-fixture/gtk_test_desktop.h"
 #include "fake-sni-watcher/fake_sni_watcher.h"
 #include "lib/shell/tray.h"
 #include "shell/gtk/gtk_test_support.h"
@@ -18,13 +19,12 @@ namespace {
 using namespace std::chrono_literals;
 using testing::FakeSniWatcher;
 using testing::iterate_until;
-using testing::PrivateSessionBus;
+
+testing::DesktopEnvironment& test_desktop = testing::use_gtk_test_desktop({.window_manager = false});
 
 class SniTray : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(bus_.ok());
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
     watcher_ = std::make_unique<FakeSniWatcher>();
     ASSERT_TRUE(watcher_->ready());
   }
@@ -36,9 +36,9 @@ class SniTray : public ::testing::Test {
     auto menu = create_tray_menu({quit_item_});
     EXPECT_TRUE(menu.ok());
     auto icon = build_tray_icon(TrayIconSpec{
-        .id = "tray",
+        .id = "facility-test",
         .image = image,
-        .tooltip = "Tovik",
+        .tooltip = "A test item",
         .menu = menu.value(),
         .menu_on_left_click = menu_on_left_click,
         .on_icon_event = [this](const TrayEvent& event) { events_.push_back(event); },
@@ -48,7 +48,6 @@ class SniTray : public ::testing::Test {
     return icon.ok() ? icon.value() : nullptr;
   }
 
-  PrivateSessionBus bus_;
   std::unique_ptr<FakeSniWatcher> watcher_;
   std::shared_ptr<TrayMenuItem> quit_item_;
   std::vector<TrayEvent> events_;
@@ -61,13 +60,13 @@ TEST_F(SniTray, RegistersAndShowsWhatTheHostReads) {
   auto icon = build(&image);
   ASSERT_TRUE(watcher_->wait_registered());
 
-  const std::vector<std::pair<std::string, std::string>> properties = {
-      {"ToolTip", "('', @a(iiay) [], 'Tovik', '')"}, {"ItemIsMenu", "false"}, {"Id", "'tray'"},
-      {"Category", "'ApplicationStatus'"},           {"Status", "'Active'"},
-  };
-  for (const auto& [name, expected] : properties) {
-    EXPECT_EQ(watcher_->property(name), expected) << name;
-  }
+  EXPECT_EQ(watcher_->shown_properties(), (std::map<std::string, std::string>{
+                                              {"Id", "'facility-test'"},
+                                              {"Category", "'ApplicationStatus'"},
+                                              {"Status", "'Active'"},
+                                              {"ToolTip", "('', @a(iiay) [], 'A test item', '')"},
+                                              {"ItemIsMenu", "false"},
+                                          }));
   auto pixmap = watcher_->icon();
   ASSERT_TRUE(pixmap);
   EXPECT_EQ(pixmap->width, 2);
@@ -102,7 +101,7 @@ TEST_F(SniTray, HostCallsBecomeReleasesAtAZeroSizeRectangle) {
   ASSERT_TRUE(watcher_->activate(1500, 1060));
   ASSERT_TRUE(watcher_->secondary_activate(-20, 7));
   ASSERT_TRUE(watcher_->context_menu(300, 400));
-  ASSERT_TRUE(iterate_until([&] { return events_.size() >= 3; }, 5s));
+  ASSERT_TRUE(iterate_until([&] { return events_.size() >= 3; }));
 
   struct Expected {
     MouseButton button;
@@ -129,7 +128,7 @@ TEST_F(SniTray, HostCallsBecomeReleasesAtAZeroSizeRectangle) {
 
   // ContextMenu is how a host without a menu of its own asks for ours.
   std::vector<testing::ShownMenuItem> shown;
-  EXPECT_TRUE(iterate_until([&] { return !(shown = testing::shown_menu_items()).empty(); }, 5s));
+  EXPECT_TRUE(iterate_until([&] { return !(shown = testing::shown_menu_items()).empty(); }));
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].label, "Quit Tovik");
 }
@@ -137,26 +136,23 @@ TEST_F(SniTray, HostCallsBecomeReleasesAtAZeroSizeRectangle) {
 TEST_F(SniTray, MenuLabelFollowsTheItemAndAClickNamesIt) {
   auto icon = build(nullptr);
   ASSERT_TRUE(watcher_->wait_registered());
-  auto label = [&]() -> std::string {
-    auto menu = watcher_->menu();
-    return menu && menu->size() == 1 ? menu->front().label : "(not one item)";
-  };
-  EXPECT_EQ(label(), "Quit Tovik");
+  using Labels = std::vector<std::string>;
+  EXPECT_EQ(watcher_->wait_menu_labels({"Quit Tovik"}), Labels{"Quit Tovik"});
 
   // An underscore would otherwise mark a mnemonic in the host's menu.
   const std::vector<std::pair<std::string, std::string>> relabels = {{"Salir de Tovik", "Salir de Tovik"},
                                                                      {"Tovik_beenden", "Tovik__beenden"}};
   for (const auto& [text, exported] : relabels) {
     EXPECT_TRUE(quit_item_->set_text(text));
-    EXPECT_EQ(label(), exported);
+    EXPECT_EQ(watcher_->wait_menu_labels({exported}), Labels{exported});
   }
   EXPECT_FALSE(quit_item_->set_text("\xff\xfe"));
-  EXPECT_EQ(label(), "Tovik__beenden");
+  EXPECT_EQ(watcher_->wait_menu_labels({"Tovik__beenden"}), Labels{"Tovik__beenden"});
 
   auto menu = watcher_->menu();
   ASSERT_TRUE(menu && menu->size() == 1);
   ASSERT_TRUE(watcher_->click(menu->front().id));
-  ASSERT_TRUE(iterate_until([&] { return !choices_.empty(); }, 5s));
+  ASSERT_TRUE(iterate_until([&] { return !choices_.empty(); }));
   EXPECT_EQ(choices_, std::vector<std::string>{"quit"});
   EXPECT_TRUE(events_.empty());
 }
@@ -168,7 +164,7 @@ TEST_F(SniTray, RegistersAgainWithANewWatcher) {
   watcher_ = std::make_unique<FakeSniWatcher>();
   ASSERT_TRUE(watcher_->ready());
   ASSERT_TRUE(watcher_->wait_registered());
-  EXPECT_EQ(watcher_->property("Id"), "'tray'");
+  EXPECT_EQ(watcher_->property("Id"), "'facility-test'");
 }
 
 }  // namespace

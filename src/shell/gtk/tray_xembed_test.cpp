@@ -1,5 +1,5 @@
 // The tray facility's XEmbed fallback, used when no StatusNotifierWatcher is
-// on the session bus: shown by trayer on a private X display and clicked
+// on the session bus: shown by trayer on the test's own display and clicked
 // with xdotool.
 // GoogleTest first: X11's headers define macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop-fixture/child_process.h"
+#include "desktop-fixture/gtk_test_desktop.h"
 #include "lib/shell/tray.h"
 #include "shell/gtk/gtk_test_support.h"
 
@@ -20,7 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::ChildProcess;
-using testing::iterate_for;
 using testing::iterate_until;
 
 // The status icon's window, once trayer has embedded it.
@@ -45,33 +44,25 @@ bool xdotool(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"xdotool"};
   argv.insert(argv.end(), args.begin(), args.end());
   ChildProcess tool(argv);
-  return tool.wait_exit(5s) == 0;
+  return tool.wait_exit() == 0;
 }
 
 std::string centre(int start, int length) { return std::to_string(start + length / 2); }
 
-// One X display and session bus for the whole run: GDK ends the process
-// when its display goes away, so the display is closed on GDK's side first.
-class PrivateDesktop : public ::testing::Environment {
- public:
-  void SetUp() override {
-    bus_ = std::make_unique<testing::PrivateSessionBus>();  // with no watcher on it
-    display_ = std::make_unique<testing::PrivateDisplay>();
-    ASSERT_TRUE(bus_->ok() && display_->ok());
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-  }
-  void TearDown() override {
-    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_close(display);
-    display_.reset();
-    bus_.reset();
-  }
+bool in_the_corner(const GdkRectangle& area) {
+  return area.y >= testing::TestDesktop::screen_height - 24 &&
+         area.x + area.width >= testing::TestDesktop::screen_width - 8;
+}
 
- private:
-  std::unique_ptr<testing::PrivateSessionBus> bus_;
-  std::unique_ptr<testing::PrivateDisplay> display_;
-};
-[[maybe_unused]] ::testing::Environment* const desktop =
-    ::testing::AddGlobalTestEnvironment(new PrivateDesktop);
+// Handles every event that the X server has sent so far.
+void handle_pending_events() {
+  gdk_display_sync(gdk_display_get_default());
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+// No StatusNotifierWatcher runs on the desktop's bus.
+testing::DesktopEnvironment& test_desktop = testing::use_gtk_test_desktop({.window_manager = false});
 
 class XembedTray : public ::testing::Test {
  protected:
@@ -92,15 +83,19 @@ class XembedTray : public ::testing::Test {
         .tooltip = "Tovik",
         .menu = menu.value(),
         .menu_on_left_click = false,
-        .on_icon_event = [this](const TrayEvent& event) { events_.push_back(event); },
+        .on_icon_event =
+            [this](const TrayEvent& event) {
+              events_.push_back(event);
+              areas_at_events_.push_back(embedded_icon());
+            },
         .on_menu_event = [this](std::string_view id) { choices_.emplace_back(id); },
     });
     ASSERT_TRUE(icon.ok()) << icon.error().message;
     icon_ = icon.value();
-    ASSERT_TRUE(iterate_until([&] { return (area_ = embedded_icon()).has_value(); }, 10s))
-        << "trayer did not embed the icon";
-    iterate_for(200ms);  // let the icon settle at its final place
-    area_ = embedded_icon();
+    // trayer embeds the icon at the screen's bottom right corner, then may
+    // size it once more.
+    ASSERT_TRUE(iterate_until([&] { return (area_ = embedded_icon()) && in_the_corner(*area_); }))
+        << "trayer did not embed the icon at the bottom right";
   }
 
   bool seen(MouseButton button, ButtonState state) const {
@@ -114,26 +109,29 @@ class XembedTray : public ::testing::Test {
   std::shared_ptr<TrayIcon> icon_;
   std::optional<GdkRectangle> area_;
   std::vector<TrayEvent> events_;
+  std::vector<std::optional<GdkRectangle>> areas_at_events_;  // where the icon was as each event came
   std::vector<std::string> choices_;
 };
 
 TEST_F(XembedTray, LeftReleaseBringsTheIconRectangleAndAPressAloneNoRelease) {
   ASSERT_TRUE(xdotool({"mousemove", centre(area_->x, area_->width), centre(area_->y, area_->height)}));
   ASSERT_TRUE(xdotool({"mousedown", "1"}));
-  ASSERT_TRUE(iterate_until([&] { return seen(MouseButton::left, ButtonState::down); }, 5s));
-  iterate_for(300ms);
+  ASSERT_TRUE(iterate_until([&] { return seen(MouseButton::left, ButtonState::down); }));
+  handle_pending_events();
   EXPECT_FALSE(seen(MouseButton::left, ButtonState::up)) << "a press was passed on as a release";
 
   ASSERT_TRUE(xdotool({"mouseup", "1"}));
-  ASSERT_TRUE(iterate_until([&] { return seen(MouseButton::left, ButtonState::up); }, 5s));
+  ASSERT_TRUE(iterate_until([&] { return seen(MouseButton::left, ButtonState::up); }));
   const TrayEvent& release = events_.back();
+  const std::optional<GdkRectangle>& area = areas_at_events_.back();
+  ASSERT_TRUE(area);
   auto* position = std::get_if<LogicalPosition>(&release.rect.position);
   auto* size = std::get_if<LogicalSize>(&release.rect.size);
   ASSERT_TRUE(position && size);
-  EXPECT_EQ(position->x, area_->x);
-  EXPECT_EQ(position->y, area_->y);
-  EXPECT_EQ(size->width, area_->width);
-  EXPECT_EQ(size->height, area_->height);
+  EXPECT_EQ(position->x, area->x);
+  EXPECT_EQ(position->y, area->y);
+  EXPECT_EQ(size->width, area->width);
+  EXPECT_EQ(size->height, area->height);
   EXPECT_TRUE(testing::shown_menu_items().empty()) << "a left click opened the menu";
 }
 
@@ -141,16 +139,20 @@ TEST_F(XembedTray, RightReleaseOpensTheMenuWhoseItemIsChosenById) {
   ASSERT_TRUE(xdotool({"mousemove", centre(area_->x, area_->width), centre(area_->y, area_->height)}));
   ASSERT_TRUE(xdotool({"click", "3"}));
   std::vector<testing::ShownMenuItem> shown;
-  ASSERT_TRUE(iterate_until([&] { return !(shown = testing::shown_menu_items()).empty(); }, 5s));
+  ASSERT_TRUE(iterate_until([&] { return !(shown = testing::shown_menu_items()).empty(); }));
   EXPECT_TRUE(seen(MouseButton::right, ButtonState::up));
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].label, "Quit Tovik");
 
-  iterate_for(300ms);  // GTK ignores a release right after the menu opens
   const GdkRectangle& item = shown[0].on_screen;
   ASSERT_TRUE(xdotool({"mousemove", centre(item.x, item.width), centre(item.y, item.height)}));
-  ASSERT_TRUE(xdotool({"click", "1"}));
-  ASSERT_TRUE(iterate_until([&] { return !choices_.empty(); }, 5s));
+  // GTK ignores the first release that comes within half a second of the
+  // menu opening; the next one chooses.
+  const auto deadline = std::chrono::steady_clock::now() + testing::patience;
+  while (choices_.empty() && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    iterate_until([&] { return !choices_.empty(); }, 1s);
+  }
   EXPECT_EQ(choices_, std::vector<std::string>{"quit"});
 }
 

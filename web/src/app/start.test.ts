@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { freshPage, texts, type Answer, type Page } from "../testing/fresh-page";
+import { freshPage, patience, texts, type Answer, type Page } from "../testing/fresh-page";
 
 // The stand-in shell: fixed answers by command, a small account behind
 // "api_request" that answers after 100 ms.
@@ -123,7 +123,7 @@ describe("startApp", () => {
     expect(page.state.screen).toBe("setup");
     expect(page.root.children).toHaveLength(2);
     document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }));
-    await vi.waitFor(() => expect(commands()).toContain("window|hide"));
+    await vi.waitFor(() => expect(commands()).toContain("window|hide"), patience);
   });
 });
 
@@ -152,7 +152,10 @@ describe("the listeners", () => {
     expect(page.state.confirm).toBeUndefined();
     expect(commands()).not.toContain("window|hide");
     document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }));
-    await vi.waitFor(() => expect(page.calls.at(-1)).toEqual({ command: "window|hide", args: { label: "main" } }));
+    await vi.waitFor(
+      () => expect(page.calls.at(-1)).toEqual({ command: "window|hide", args: { label: "main" } }),
+      patience,
+    );
   });
 
   it.each([

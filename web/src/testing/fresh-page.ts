@@ -3,6 +3,13 @@
 // stand-in shell or in a plain browser, over given stored preferences.
 import { vi } from "vitest";
 
+/**
+ * Options for `vi.waitFor` on what a fresh page does in the background: its
+ * modules load afresh, which on a busy machine takes far longer than the
+ * default second. A wait ends as soon as its check passes.
+ */
+export const patience = { timeout: 20_000 } as const;
+
 export interface BridgeCall {
   readonly command: string;
   readonly args: Record<string, unknown> | undefined;
