@@ -52,7 +52,7 @@ void receive_web_message(WebViewHost& host, std::string_view source, std::string
   auto id = message.is_object() ? message.find("id") : message.end();
   // Without an id no reply could find its call: nothing to answer.
   if (id == message.end() || !id->is_number_integer()) return;
-  Responder responder([send, id = id->get<std::int64_t>()](Reply reply) {
+  Responder responder([send, id = id->get<std::int64_t>()](const Reply& reply) {
     post_to_main([send, message = reply_message(id, reply)] { send(message); });
   });
   host.on_message(BridgeMessage{json, source, host.context.window.label}, std::move(responder));

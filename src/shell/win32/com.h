@@ -72,7 +72,9 @@ std::string com_string(Getter&& get) {
 template <class Interface, class Method = decltype(&Interface::Invoke)>
 class ComCallback;
 
+// Only Release destroys it, hence the private destructor.
 template <class Interface, class Base, class... Args>
+// NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor)
 class ComCallback<Interface, HRESULT (STDMETHODCALLTYPE Base::*)(Args...)> final : public Interface {
  public:
   explicit ComCallback(std::function<HRESULT(Args...)> function) : function_(std::move(function)) {}

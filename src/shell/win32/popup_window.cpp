@@ -21,7 +21,9 @@ bool register_window_class(WNDPROC proc) {
     window_class.lpfnWndProc = proc;
     window_class.hInstance = GetModuleHandleW(nullptr);
     window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    // A system colour index as a brush, as the class's background takes it.
+    window_class.hbrBackground =
+        reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);  // NOLINT(performance-no-int-to-ptr)
     window_class.lpszClassName = window_class_name;
     return RegisterClassExW(&window_class) != 0;
   }();
@@ -75,9 +77,11 @@ void Win32PopupWindow::set_content(PopupContent* content) {
 
 LRESULT CALLBACK Win32PopupWindow::window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    auto* create =
+        reinterpret_cast<CREATESTRUCTW*>(lparam);  // NOLINT(performance-no-int-to-ptr): the message's own
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the window keeps its object as a number
   auto* self = reinterpret_cast<Win32PopupWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self == nullptr || self->window_ == nullptr) return DefWindowProcW(window, message, wparam, lparam);
   return self->handle_message(message, wparam, lparam);

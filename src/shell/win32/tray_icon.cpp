@@ -98,6 +98,7 @@ class Win32TrayIcon final : public TrayIcon {
   }
 
   static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the window keeps its object as a number
     auto* self = reinterpret_cast<Win32TrayIcon*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self != nullptr) {
       if (message == icon_message) {

@@ -89,6 +89,10 @@ struct ICoreWebView2HttpRequestHeaders;
 struct ICoreWebView2HttpResponseHeaders;
 struct ICoreWebView2Deferral;
 
+// A COM interface has no destructor of its own: a virtual one would take a
+// place in the method table that the runtime does not have.
+// NOLINTBEGIN(cppcoreguidelines-virtual-class-destructor)
+
 // The handlers the host implements: IUnknown's three methods and Invoke.
 
 struct ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler : IUnknown {
@@ -328,6 +332,8 @@ struct ICoreWebView2WebResourceRequest : IUnknown {
 struct ICoreWebView2WebResourceResponse : IUnknown {
   static constexpr GUID id = iid("AAFCC94F-FA27-48FD-97DF-830EF75AAEC9");
 };
+
+// NOLINTEND(cppcoreguidelines-virtual-class-destructor)
 
 // The loader's entry point (WebView2Loader.dll), and the one the installed
 // runtime's EmbeddedBrowserWebView.dll offers when no loader is at hand.
