@@ -8,7 +8,6 @@
 // and, to show where a difference comes from, the median of the same GET
 // sent unsigned through the shared client (thread hand-off, no signing, no
 // envelope check).
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +21,7 @@
 #include "credentials/credential_cache.h"
 #include "lib/dispatch_command.h"
 #include "lib/test_doubles.h"
+#include "plain_curl_get.h"
 #include "substitute_cloud.h"
 #include "switchbot/cloud_client.h"
 #include "switchbot/test_endpoint.h"
@@ -40,8 +40,6 @@ double median_us(std::vector<double> samples) {
 double since_us(Clock::time_point start) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
-
-size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
 bool unsigned_get(const std::string& url) {
   tovik::HttpRequest request;
@@ -80,14 +78,9 @@ int main() {
   // Every side fetches the same answer, and the substitute does the same work for each.
   cloud.set_check_signatures(false);
 
-  CURL* plain = curl_easy_init();
   std::string url = cloud.base_url() + "/devices";
-  curl_easy_setopt(plain, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(plain, CURLOPT_CAINFO, cloud.ca_file().c_str());
-  curl_easy_setopt(plain, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(plain, CURLOPT_TIMEOUT, 15L);
-  curl_easy_setopt(plain, CURLOPT_WRITEFUNCTION, discard);
-  if (curl_easy_perform(plain) != CURLE_OK) {
+  PlainCurlGet plain(url, cloud.ca_file());
+  if (!plain.perform()) {
     std::fprintf(stderr, "plain curl GET failed\n");
     return 1;
   }
@@ -106,19 +99,18 @@ int main() {
     signed_us.push_back(since_us(start));
 
     start = Clock::now();
-    CURLcode code = curl_easy_perform(plain);
+    bool plain_ok = plain.perform();
     plain_us.push_back(since_us(start));
 
     start = Clock::now();
     bool unsigned_ok = unsigned_get(url);
     unsigned_us.push_back(since_us(start));
 
-    if (!answer || code != CURLE_OK || !unsigned_ok) {
+    if (!answer || !plain_ok || !unsigned_ok) {
       std::fprintf(stderr, "round %d failed\n", i);
       return 1;
     }
   }
-  curl_easy_cleanup(plain);
 
   int opened = cloud.tls_connections() - before;
   double ours = median_us(signed_us);

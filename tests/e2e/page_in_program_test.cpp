@@ -16,11 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include "credentials/credential_entry.h"
 #include "credentials/stored_text.h"
 #include "desktop-fixture/desktop_environment.h"
 #include "desktop_probe.h"
 #include "fake-sni-watcher/fake_sni_watcher.h"
+#include "keyring_item.h"
 #include "substitute_cloud.h"
 
 namespace tovik::testing {
@@ -29,11 +29,6 @@ namespace {
 using namespace std::chrono_literals;
 
 DesktopEnvironment& test_desktop = use_test_desktop({.keyring = true});
-
-std::unique_ptr<CredentialEntry> keyring_item() {
-  return std::get<std::unique_ptr<CredentialEntry>>(
-      system_credential_store().open_entry(credential_service, credential_account));
-}
 
 // What the page reads from the default account of the substitute cloud: the
 // two lists, and the status of each physical device with the cloud service on
