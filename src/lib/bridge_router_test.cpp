@@ -31,8 +31,6 @@ class OneWindowApp : public AppServices {
  public:
   HideOnlyWindow main;
   Window* window(std::string_view label) override { return label == "main" ? &main : nullptr; }
-  void register_tray_labels(TrayLabels) override {}
-  TrayLabels* tray_labels() override { return nullptr; }
   bool request_exit(int) override { return true; }
   [[noreturn]] void exit_now(int) override { std::abort(); }
 };

@@ -69,8 +69,6 @@ class FakeApp : public AppServices {
   FakeWindow main;
   bool has_main = true;
   Window* window(std::string_view label) override { return has_main && label == "main" ? &main : nullptr; }
-  void register_tray_labels(TrayLabels) override {}
-  TrayLabels* tray_labels() override { return nullptr; }
   bool request_exit(int) override { return true; }
   [[noreturn]] void exit_now(int) override { std::abort(); }
 };

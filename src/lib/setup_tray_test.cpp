@@ -42,9 +42,8 @@ class FakeApp : public AppServices {
   Window* window(std::string_view) override { return nullptr; }
   void register_tray_labels(TrayLabels labels) override {
     ++registrations;
-    if (!labels_) labels_ = std::move(labels);
+    AppServices::register_tray_labels(std::move(labels));
   }
-  TrayLabels* tray_labels() override { return labels_ ? &*labels_ : nullptr; }
   bool request_exit(int code) override {
     exit_requests.push_back(code);
     return loop_running;
@@ -54,9 +53,6 @@ class FakeApp : public AppServices {
   int registrations = 0;
   std::vector<int> exit_requests;
   bool loop_running = true;
-
- private:
-  std::optional<TrayLabels> labels_;
 };
 
 class SetupTray : public ::testing::Test {

@@ -60,10 +60,6 @@ class FakeMenuItem : public MenuItem {
 class FakeApp : public AppServices {
  public:
   Window* window(std::string_view) override { return nullptr; }
-  void register_tray_labels(TrayLabels labels) override {
-    if (!labels_) labels_ = std::move(labels);
-  }
-  TrayLabels* tray_labels() override { return labels_ ? &*labels_ : nullptr; }
   bool request_exit(int code) override {
     if (!loop_running) return false;
     exit_requests.push_back(code);
@@ -74,9 +70,6 @@ class FakeApp : public AppServices {
 
   bool loop_running = true;
   std::vector<int> exit_requests;
-
- private:
-  std::optional<TrayLabels> labels_;
 };
 
 struct Outcome {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace tovik {
 
@@ -75,14 +76,19 @@ class AppServices {
   // The web-view window with this label, or null.
   virtual Window* window(std::string_view label) = 0;
   // The first registration stands; later ones are discarded.
-  virtual void register_tray_labels(TrayLabels labels) = 0;
+  virtual void register_tray_labels(TrayLabels labels) {
+    if (!tray_labels_) tray_labels_ = std::move(labels);
+  }
   // Null until setup_tray has registered the tray's labels.
-  virtual TrayLabels* tray_labels() = 0;
+  virtual TrayLabels* tray_labels() { return tray_labels_ ? &*tray_labels_ : nullptr; }
   // Queues the end of the event loop with this exit code. False when the
   // loop is already gone; the caller then ends the process with exit_now.
   virtual bool request_exit(int code) = 0;
   // Runs the shell's clean-up and ends the process at once.
   [[noreturn]] virtual void exit_now(int code) = 0;
+
+ private:
+  std::optional<TrayLabels> tray_labels_;
 };
 
 }  // namespace tovik

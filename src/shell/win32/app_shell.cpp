@@ -60,12 +60,6 @@ class Win32App : public App, public AppServices {
     return window_.get();
   }
 
-  void register_tray_labels(TrayLabels labels) override {
-    if (!tray_labels_) tray_labels_ = std::move(labels);
-  }
-
-  TrayLabels* tray_labels() override { return tray_labels_ ? &*tray_labels_ : nullptr; }
-
   bool request_exit(int code) override {
     if (!running_) return false;
     exit_code_ = code;
@@ -92,7 +86,6 @@ class Win32App : public App, public AppServices {
   SetupHook setup_;
   std::vector<WindowEventListener> listeners_;
   WebView2Runtime runtime_;
-  std::optional<TrayLabels> tray_labels_;
   bool running_ = false;
   int exit_code_ = 0;
 };
