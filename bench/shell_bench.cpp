@@ -11,7 +11,6 @@
 // The program runs as the probe with the real page's files plus the small
 // scripts of bench/shell-page, against the substitute cloud on 127.0.0.1, so
 // that no request leaves the machine.
-#include <curl/curl.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -25,12 +24,13 @@
 #include <string>
 #include <vector>
 
-#include "credentials/credential_entry.h"
 #include "credentials/stored_text.h"
 #include "desktop-fixture/child_process.h"
 #include "desktop-fixture/test_desktop.h"
 #include "desktop_probe.h"
 #include "fake-sni-watcher/fake_sni_watcher.h"
+#include "keyring_item.h"
+#include "plain_curl_get.h"
 #include "process_memory.h"
 #include "screen_paint.h"
 #include "substitute_cloud.h"
@@ -149,14 +149,11 @@ bool measure_program(Figures& program, tovik::testing::FakeSniWatcher& watcher, 
   return true;
 }
 
-size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
-
 // The page's own round trips, then as many plain libcurl GETs of the same
 // answer; both in microseconds.
 bool measure_round_trip(tovik::SubstituteCloud& cloud, const fs::path& page, std::vector<double>& from_page,
                         std::vector<double>& by_curl) {
-  auto item = std::get<std::unique_ptr<tovik::CredentialEntry>>(
-      tovik::system_credential_store().open_entry(tovik::credential_service, tovik::credential_account));
+  std::unique_ptr<tovik::CredentialEntry> item = tovik::testing::keyring_item();
   if (!std::holds_alternative<tovik::StoreOk>(
           item->write_password(tovik::stored_text({cloud.token(), cloud.secret()})))) {
     std::fprintf(stderr, "could not store the pair in the keyring\n");
@@ -177,20 +174,13 @@ bool measure_round_trip(tovik::SubstituteCloud& cloud, const fs::path& page, std
   }
   (void)item->delete_password();
 
-  CURL* plain = curl_easy_init();
-  std::string url = cloud.base_url() + "/devices";
-  curl_easy_setopt(plain, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(plain, CURLOPT_CAINFO, cloud.ca_file().c_str());
-  curl_easy_setopt(plain, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(plain, CURLOPT_TIMEOUT, 15L);
-  curl_easy_setopt(plain, CURLOPT_WRITEFUNCTION, discard);
-  bool ok = curl_easy_perform(plain) == CURLE_OK;  // opens the connection, as the page's warm start did
+  PlainCurlGet plain(cloud.base_url() + "/devices", cloud.ca_file());
+  bool ok = plain.perform();  // opens the connection, as the page's warm start did
   for (std::size_t round = 0; ok && round < from_page.size(); ++round) {
     Clock::time_point start = Clock::now();
-    ok = curl_easy_perform(plain) == CURLE_OK;
+    ok = plain.perform();
     by_curl.push_back(ms_since(start) * 1000);
   }
-  curl_easy_cleanup(plain);
   if (!ok) std::fprintf(stderr, "a plain libcurl GET failed\n");
   return ok;
 }

@@ -1,24 +1,29 @@
-// Latency of one signed request on the warmed-up shared client, next to a
-// plain libcurl GET of the same answer over its own kept-alive connection,
-// both against the substitute cloud on 127.0.0.1, measured side by side.
-// Also checks that the warm-up plus every signed request opened exactly one
-// TLS connection. Prints both medians and their ratio (target: at most 1.2),
+// The page's road for one request, from the api_request call to the text
+// handed to the bridge (the command router, a task, the cached credentials,
+// signing, the shared client, the envelope check, the reply), next to a plain
+// libcurl GET of the same answer over its own kept-alive connection, both
+// against the substitute cloud on 127.0.0.1, measured side by side. Also
+// checks that the warm-up plus every request opened exactly one TLS
+// connection. Prints both medians and their ratio (target: at most 1.2),
 // and, to show where a difference comes from, the median of the same GET
 // sent unsigned through the shared client (thread hand-off, no signing, no
-// envelope reading).
-#include <curl/curl.h>
+// envelope check).
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "credentials/credential_cache.h"
+#include "lib/dispatch_command.h"
+#include "lib/test_doubles.h"
+#include "plain_curl_get.h"
 #include "substitute_cloud.h"
 #include "switchbot/cloud_client.h"
-#include "switchbot/signed_request.h"
 #include "switchbot/test_endpoint.h"
 
 namespace {
@@ -36,8 +41,6 @@ double since_us(Clock::time_point start) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
-
 bool unsigned_get(const std::string& url) {
   tovik::HttpRequest request;
   request.method = "GET";
@@ -48,6 +51,20 @@ bool unsigned_get(const std::string& url) {
     done.set_value(std::holds_alternative<tovik::HttpResponse>(outcome));
   });
   return ok.get();
+}
+
+// api_request as the page calls it; the reply's text, or nothing.
+std::optional<std::string> page_request(tovik::AppServices& app) {
+  std::promise<tovik::Reply> replied;
+  std::future<tovik::Reply> reply = replied.get_future();
+  tovik::CommandCall call{
+      "api_request",
+      {{"method", "GET"}, {"path", "/devices"}},
+      tovik::Responder([&replied](tovik::Reply answer) { replied.set_value(std::move(answer)); })};
+  (void)tovik::dispatch_command(call, app);
+  tovik::Reply answer = reply.get();
+  if (!answer.ok) return std::nullopt;
+  return std::move(answer.payload);
 }
 
 }  // namespace
@@ -61,51 +78,46 @@ int main() {
   // Every side fetches the same answer, and the substitute does the same work for each.
   cloud.set_check_signatures(false);
 
-  CURL* plain = curl_easy_init();
   std::string url = cloud.base_url() + "/devices";
-  curl_easy_setopt(plain, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(plain, CURLOPT_CAINFO, cloud.ca_file().c_str());
-  curl_easy_setopt(plain, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(plain, CURLOPT_TIMEOUT, 15L);
-  curl_easy_setopt(plain, CURLOPT_WRITEFUNCTION, discard);
-  if (curl_easy_perform(plain) != CURLE_OK) {
+  PlainCurlGet plain(url, cloud.ca_file());
+  if (!plain.perform()) {
     std::fprintf(stderr, "plain curl GET failed\n");
     return 1;
   }
   int before = cloud.tls_connections();
 
   tovik::warm_up_connection().get();
-  const tovik::Credentials credentials{cloud.token(), cloud.secret()};
+  // As after the page's first request, which read them from the keyring.
+  tovik::credential_cache().replace(tovik::Credentials{cloud.token(), cloud.secret()});
+  tovik::testing::FakeApp app;
   std::vector<double> signed_us;
   std::vector<double> plain_us;
   std::vector<double> unsigned_us;
   for (int i = 0; i < rounds; ++i) {
     auto start = Clock::now();
-    tovik::Result<nlohmann::json> answer =
-        tovik::signed_request(tovik::ApiRequest{"GET", "/devices", std::nullopt, credentials}).get();
+    std::optional<std::string> answer = page_request(app);
     signed_us.push_back(since_us(start));
 
     start = Clock::now();
-    CURLcode code = curl_easy_perform(plain);
+    bool plain_ok = plain.perform();
     plain_us.push_back(since_us(start));
 
     start = Clock::now();
     bool unsigned_ok = unsigned_get(url);
     unsigned_us.push_back(since_us(start));
 
-    if (!answer.ok() || code != CURLE_OK || !unsigned_ok) {
+    if (!answer || !plain_ok || !unsigned_ok) {
       std::fprintf(stderr, "round %d failed\n", i);
       return 1;
     }
   }
-  curl_easy_cleanup(plain);
 
   int opened = cloud.tls_connections() - before;
   double ours = median_us(signed_us);
   double theirs = median_us(plain_us);
-  std::printf("signed GETs after one warm-up: %d; TLS connections the shared client opened: %d\n", rounds,
+  std::printf("page requests after one warm-up: %d; TLS connections the shared client opened: %d\n", rounds,
               opened);
-  std::printf("median signed request, shared client:     %7.1f us\n", ours);
+  std::printf("median api_request to the bridge's text:  %7.1f us\n", ours);
   std::printf("median plain curl GET, kept alive:        %7.1f us\n", theirs);
   std::printf("ratio: %.3f (target: at most 1.2)\n", ours / theirs);
   std::printf("median unsigned GET through shared client: %7.1f us (ratio %.3f)\n", median_us(unsigned_us),

@@ -90,7 +90,7 @@ TEST(GeneratedContext, ValuesAreThoseOfTheBuiltInConfiguration) {
 TEST(GeneratedContext, PolicyIsTheDirectivesInOrderJoinedBySemicolonAndSpace) {
   EXPECT_EQ(generated_context({}).csp,
             "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
-            "connect-src ipc: http://ipc.localhost");
+            "connect-src 'self'");
 }
 
 TEST(GeneratedContext, HoldsThePageFilesUnchangedAndA32PixelWindowIcon) {

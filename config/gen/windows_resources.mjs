@@ -7,8 +7,13 @@ import { resolve } from "node:path";
 import { generatedBanner, parseArgs, writeOutput } from "./cpp.mjs";
 
 const args = parseArgs(process.argv.slice(2), ["config", "icon", "out"]);
-const packaging = JSON.parse(readFileSync(args.config, "utf8")).windows_packaging;
-const version = packaging.version_resource;
+const config = JSON.parse(readFileSync(args.config, "utf8"));
+const packaging = config.windows_packaging;
+const resource = packaging.version_resource;
+// The program's version stands once, in the identity; the resource's
+// version texts and numbers follow it (0.2.0 gives "0.2.0" and 0,2,0,0).
+const version = { ...resource, FileVersion: config.identity.version, ProductVersion: config.identity.version };
+const numericVersion = [...config.identity.version.split(".").map(Number), 0];
 
 // A resource script string: quotes doubled, as rc and windres read them.
 const rcString = (text) => `"${String(text).replace(/"/g, '""')}"`;
@@ -18,7 +23,7 @@ const numeric = (parts) => {
   }
   return parts.join(",");
 };
-const [language, codePage] = version.translation;
+const [language, codePage] = resource.translation;
 const hex4 = (n) => n.toString(16).padStart(4, "0");
 const strings = ["CompanyName", "FileDescription", "FileVersion", "ProductName", "ProductVersion"];
 
@@ -31,8 +36,8 @@ ${packaging.icon_group.id} ICON ${rcString(resolve(args.icon))}
 1 24 ${rcString(resolve(args.config, "..", packaging.manifest))}
 
 1 VERSIONINFO
-FILEVERSION ${numeric(version.numeric_file_version)}
-PRODUCTVERSION ${numeric(version.numeric_product_version)}
+FILEVERSION ${numeric(numericVersion)}
+PRODUCTVERSION ${numeric(numericVersion)}
 FILEFLAGSMASK 0x3f
 FILEFLAGS 0x0
 FILEOS 0x40004

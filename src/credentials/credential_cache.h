@@ -7,7 +7,7 @@
 #include <mutex>
 #include <optional>
 
-#include "credentials/credentials.h"
+#include "core/credentials.h"
 
 namespace tovik {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string_view>
 
+#include "core/command_error.h"
+#include "core/result.h"
 #include "platform/credential_store.h"
-#include "switchbot/command_error.h"
-#include "switchbot/result.h"
 
 namespace tovik {
 

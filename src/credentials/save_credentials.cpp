@@ -6,8 +6,8 @@
 
 namespace tovik {
 
-Result<nlohmann::json> save_credentials(std::string_view token, std::string_view secret,
-                                        CredentialStore& store, CredentialCache& cache) {
+Result<JsonText> save_credentials(std::string_view token, std::string_view secret, CredentialStore& store,
+                                  CredentialCache& cache) {
   Credentials trimmed{std::string(trim_white_space(token)), std::string(trim_white_space(secret))};
   if (trimmed.token.empty() || trimmed.secret.empty()) {
     return CommandError{"invalid_input", std::nullopt, "Both the token and the secret are needed"};
@@ -26,7 +26,7 @@ Result<nlohmann::json> save_credentials(std::string_view token, std::string_view
   return std::move(devices).value();
 }
 
-Result<nlohmann::json> save_credentials(std::string_view token, std::string_view secret) {
+Result<JsonText> save_credentials(std::string_view token, std::string_view secret) {
   return save_credentials(token, secret, system_credential_store(), credential_cache());
 }
 

@@ -38,7 +38,7 @@ class SaveCredentialsTest : public ::testing::Test {
   Credentials good() const { return {cloud().token(), cloud().secret()}; }
 
   Result<nlohmann::json> save(std::string_view token, std::string_view secret) {
-    return save_credentials(token, secret, system_credential_store(), cache_);
+    return as_json(save_credentials(token, secret, system_credential_store(), cache_));
   }
 
   // A first successful save, so that later failures have something to keep.

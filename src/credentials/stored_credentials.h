@@ -8,10 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/credentials.h"
+#include "core/json_text.h"
+#include "core/result.h"
 #include "credentials/credential_cache.h"
-#include "credentials/credentials.h"
 #include "platform/credential_store.h"
-#include "switchbot/result.h"
 
 namespace tovik {
 
@@ -24,7 +25,7 @@ namespace tovik {
 // caches them, and returns the body of that request's answer. Nothing is
 // stored when the check fails. Blocks on the request: call it off the UI
 // thread.
-[[nodiscard]] Result<nlohmann::json> save_credentials(std::string_view token, std::string_view secret);
+[[nodiscard]] Result<JsonText> save_credentials(std::string_view token, std::string_view secret);
 
 // Empties the cache, then deletes the stored entry; nothing stored counts as
 // success.
@@ -34,8 +35,8 @@ namespace tovik {
 // system's own cannot imitate.
 [[nodiscard]] Result<std::optional<Credentials>> load_credentials(CredentialStore& store,
                                                                   CredentialCache& cache);
-[[nodiscard]] Result<nlohmann::json> save_credentials(std::string_view token, std::string_view secret,
-                                                      CredentialStore& store, CredentialCache& cache);
+[[nodiscard]] Result<JsonText> save_credentials(std::string_view token, std::string_view secret,
+                                                CredentialStore& store, CredentialCache& cache);
 [[nodiscard]] Result<Done> clear_credentials(CredentialStore& store, CredentialCache& cache);
 
 }  // namespace tovik

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "credentials/credentials.h"
+#include "core/credentials.h"
 
 namespace tovik {
 

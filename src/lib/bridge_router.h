@@ -13,9 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "config/permission_set.h"
-#include "lib/app_services.h"
 #include "lib/dispatch_command.h"
 #include "lib/responder.h"
+#include "lib/shell/app_services.h"
 
 namespace tovik {
 

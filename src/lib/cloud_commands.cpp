@@ -1,5 +1,6 @@
 // The commands that talk to the SwitchBot cloud: a relayed API request and
 // the connection warm-up. Both wait on the network, so each runs as a task.
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,9 +29,12 @@ void api_request(CommandCall& call, AppServices&) {
     if (!loaded.value()) {
       return std::move(responder).reject({"not_configured", std::nullopt, "No token saved yet"});
     }
-    answer(std::move(responder),
-           signed_request({std::move(method), std::move(path), std::move(body), *std::move(loaded).value()})
-               .get());
+    // Answered from the HTTPS client's thread once the answer is in: no task
+    // waits for it.
+    signed_request({std::move(method), std::move(path), std::move(body), *std::move(loaded).value()},
+                   [responder = std::make_shared<Responder>(std::move(responder))](Result<JsonText> result) {
+                     answer(std::move(*responder), std::move(result));
+                   });
   });
 }
 

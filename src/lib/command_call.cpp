@@ -17,9 +17,9 @@ void refuse_call(CommandCall& call, std::string_view reason) {
   std::move(call.responder).reject_text(call.name + ": " + std::string(reason));
 }
 
-void answer(Responder responder, const Result<nlohmann::json>& result) {
+void answer(Responder responder, Result<JsonText> result) {
   if (result) {
-    std::move(responder).resolve(result.value());
+    std::move(responder).resolve(std::move(result).value());
   } else {
     std::move(responder).reject(result.error());
   }

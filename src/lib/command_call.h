@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/result.h"
 #include "lib/dispatch_command.h"
 #include "lib/responder.h"
-#include "switchbot/result.h"
 
 namespace tovik {
 
@@ -24,6 +24,6 @@ std::optional<std::string> text_argument(CommandCall& call, std::string_view key
 void refuse_call(CommandCall& call, std::string_view reason);
 
 // Resolves with the value, or rejects with the error record.
-void answer(Responder responder, const Result<nlohmann::json>& result);
+void answer(Responder responder, Result<JsonText> result);
 
 }  // namespace tovik

@@ -2,8 +2,8 @@
 // answers it exactly once, itself or from a task it starts.
 #pragma once
 
-#include "lib/app_services.h"
 #include "lib/dispatch_command.h"
+#include "lib/shell/app_services.h"
 
 namespace tovik::commands {
 

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/app_services.h"
 #include "lib/responder.h"
+#include "lib/shell/app_services.h"
 
 namespace tovik {
 

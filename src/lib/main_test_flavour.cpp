@@ -2,7 +2,7 @@
 // client pointed at a substitute cloud when the environment names one, and
 // a script console on standard input through which tests read the page.
 #include "lib/run_app.h"
-#include "platform/script_console.h"
+#include "lib/shell/script_console.h"
 #include "switchbot/test_endpoint.h"
 
 int main() {

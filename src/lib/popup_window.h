@@ -1,8 +1,8 @@
 // Showing, placing and hiding the popup window "main" next to the tray icon.
 #pragma once
 
-#include "lib/app_services.h"
-#include "lib/tray_event.h"
+#include "lib/shell/app_services.h"
+#include "lib/shell/tray_event.h"
 
 namespace tovik {
 

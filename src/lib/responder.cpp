@@ -28,6 +28,8 @@ Responder::~Responder() {
 
 void Responder::resolve(const nlohmann::json& value) && { send(Reply{true, compact_text(value)}); }
 
+void Responder::resolve(JsonText value) && { send(Reply{true, std::move(value.text)}); }
+
 void Responder::reject(const CommandError& error) && {
   send(Reply{false, compact_text(command_error_json(error))});
 }

@@ -6,7 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "switchbot/command_error.h"
+#include "core/command_error.h"
+#include "core/json_text.h"
 
 namespace tovik {
 
@@ -34,6 +35,8 @@ class Responder {
   ~Responder();
 
   void resolve(const nlohmann::json& value) &&;
+  // A value already in JSON text, handed through as it is.
+  void resolve(JsonText value) &&;
   void reject(const CommandError& error) &&;
   // The shell's own refusal (unknown command, bad argument): plain text.
   void reject_text(std::string text) &&;

@@ -1,13 +1,11 @@
 #include "lib/run_app.h"
 
-#include <cstdlib>
-
 #include "config/context.h"
 #include "lib/dispatch_command.h"
 #include "lib/popup_window.h"
 #include "lib/setup_tray.h"
+#include "lib/shell/app_shell.h"
 #include "lib/shell_facilities.h"
-#include "platform/app_shell.h"
 #include "platform/fatal.h"
 
 namespace tovik {
@@ -15,8 +13,23 @@ namespace {
 
 ShellContext shell_context(const Context& context) {
   ShellContext shell;
-  shell.window = WindowSettings{std::string(context.window.label), std::string(context.window.title),
-                                std::string(context.window.url), context.window.width, context.window.height};
+  const WindowConfig& window = context.window;
+  shell.window = WindowSettings{
+      .label = std::string(window.label),
+      .title = std::string(window.title),
+      .address = std::string(window.url),
+      .width = window.width,
+      .height = window.height,
+      .resizable = window.resizable,
+      .decorations = window.decorations,
+      .always_on_top = window.always_on_top,
+      .skip_taskbar = window.skip_taskbar,
+      .focus = window.focus,
+      .icon = std::nullopt,
+  };
+  if (const auto& icon = context.default_window_icon) {
+    shell.window.icon = RgbaImage{icon->width, icon->height, {icon->rgba.begin(), icon->rgba.end()}};
+  }
   shell.csp = context.csp;
   shell.identifier = context.identity.identifier;
   shell.page_files = [assets = context.assets](std::string_view path) -> std::optional<PageFile> {
@@ -41,9 +54,11 @@ void run_app_with(std::span<const EmbeddedAsset> assets, CommandHandler commands
   // The configuration is built on a thread with a large stack, as the shell
   // expects of it, and complete before the application is built.
   Context context = build_context_on_large_stack(assets);
-  Result<std::unique_ptr<App>> app = std::move(builder).build(shell_context(context));
+  Result<std::unique_ptr<App>, SystemError> app = std::move(builder).build(shell_context(context));
   if (!app) fatal("error while running Tovik: " + app.error().message);
-  std::exit(app.value()->run());
+  // The one way the program ends: at once, with no static destructor or
+  // exit handler run under the threads that may still work.
+  end_process(app.value()->run());
 }
 
 }  // namespace tovik

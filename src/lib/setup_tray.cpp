@@ -4,12 +4,12 @@
 
 #include "config/tray_icon.h"
 #include "lib/popup_window.h"
+#include "lib/shell/tray.h"
 #include "platform/png.h"
-#include "platform/tray.h"
 
 namespace tovik {
 
-Result<Done> setup_tray(AppServices& app) {
+Result<Done, SystemError> setup_tray(AppServices& app) {
   auto item = create_tray_menu_item("quit", "Quit Tovik");
   if (!item.ok()) return std::move(item).error();
   auto menu = create_tray_menu({item.value()});

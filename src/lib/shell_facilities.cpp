@@ -10,7 +10,7 @@ namespace {
 
 // Success answers the value; failure answers the facility's error text.
 template <class T>
-void answer(Result<T> result, Responder responder, const nlohmann::json& value) {
+void answer(Result<T, SystemError> result, Responder responder, const nlohmann::json& value) {
   if (!result) return std::move(responder).reject_text(result.error().message);
   std::move(responder).resolve(value);
 }
@@ -20,7 +20,7 @@ class Autostart : public ShellFacility {
   std::string_view name() const override { return "autostart"; }
   void call(std::string_view operation, const nlohmann::json&, Responder responder) override {
     if (operation == "is_enabled") {
-      Result<bool> enabled = autostart_is_enabled();
+      Result<bool, SystemError> enabled = autostart_is_enabled();
       bool value = enabled && enabled.value();
       return answer(std::move(enabled), std::move(responder), value);
     }

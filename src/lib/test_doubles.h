@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "lib/app_services.h"
 #include "lib/dispatch_command.h"
 #include "lib/responder.h"
+#include "lib/shell/app_services.h"
 
 namespace tovik::testing {
 

@@ -8,8 +8,12 @@ namespace tovik {
 void fatal(std::string_view message) {
   std::fwrite(message.data(), 1, message.size(), stderr);
   std::fputc('\n', stderr);
-  std::fflush(stderr);
-  std::_Exit(EXIT_FAILURE);
+  end_process(EXIT_FAILURE);
+}
+
+void end_process(int code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
 }
 
 }  // namespace tovik

@@ -4,10 +4,11 @@
 
 #include <string_view>
 
-#include "switchbot/result.h"
+#include "core/result.h"
+#include "core/system_error.h"
 
 namespace tovik {
 
-Result<Done> open_address(std::string_view address);
+Result<Done, SystemError> open_address(std::string_view address);
 
 }  // namespace tovik

@@ -52,6 +52,8 @@ Step step_at(std::string_view text, std::size_t at) {
   return {value, taken, taken == length};
 }
 
+}  // namespace
+
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
@@ -69,8 +71,6 @@ void append_utf8(std::string& out, char32_t c) {
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
 }
-
-}  // namespace
 
 std::optional<CodePoint> decode_utf8_at(std::string_view text, std::size_t at) {
   if (at >= text.size()) return std::nullopt;

@@ -27,6 +27,9 @@ std::optional<CodePoint> decode_utf8_before(std::string_view text, std::size_t e
 // The text's length in UTF-16 code units, or nothing when it is not UTF-8.
 std::optional<std::size_t> utf16_length(std::string_view text);
 
+// Appends the code point (at most U+10FFFF, no surrogate) as UTF-8.
+void append_utf8(std::string& out, char32_t c);
+
 // Each invalid sequence (its longest start that could still have become a
 // valid character) becomes one U+FFFD; valid text passes unchanged.
 std::string to_valid_utf8(std::string_view bytes);

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "switchbot/command_error.h"
+#include "core/command_error.h"
 
 namespace tovik {
 

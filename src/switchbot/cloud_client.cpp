@@ -9,7 +9,7 @@ namespace tovik {
 
 HttpClientSettings cloud_client_settings() {
   HttpClientSettings settings;
-  settings.user_agent = "Tovik/0.2.0";
+  settings.user_agent = "Tovik/" TOVIK_VERSION;
   settings.total_timeout = std::chrono::seconds(15);
   settings.idle_lifetime = std::chrono::seconds(120);
   settings.keepalive_idle = std::chrono::seconds(30);

@@ -4,7 +4,7 @@
 
 #include <future>
 
-#include "switchbot/http_client.h"
+#include "platform/http_client.h"
 
 namespace tovik {
 

@@ -42,17 +42,49 @@ TEST(ParseEnvelope, MapsEveryShapeOfAnswer) {
       {502, "", bad("HTTP 502: unexpected response from SwitchBot")},
       {200, R"({"statusCode":100} {})", bad("HTTP 200: unexpected response from SwitchBot")},
       {200, R"({"statusCode":100)", bad("HTTP 200: unexpected response from SwitchBot")},
+      // Read as strictly as the JSON reader reads: names by their value,
+      // the last of two equal names, escapes in the message, a byte order
+      // mark only at the very start, surrogate escapes only in pairs.
+      {200, R"({"statusCode":100,"\u0062ody":[1]})", json::array({1})},
+      {200, R"({"statusCode":100,"body":1,"body":2})", json(2)},
+      {200, R"({"statusCode":1,"statusCode":100,"body":true})", json(true)},
+      {200, R"({"statusCode":160,"message":"caf\u00e9 \"x\"\n"})", api(160, "caf\u00e9 \"x\"\n")},
+      {200, "\xEF\xBB\xBF{\"statusCode\":100,\"body\":{}}", json::object()},
+      {200, " \xEF\xBB\xBF{\"statusCode\":100}", bad("HTTP 200: unexpected response from SwitchBot")},
+      {200, R"({"statusCode":100,"body":"\ud83d\ude00"})", json("\U0001F600")},
+      {200, R"({"statusCode":100,"body":"\ud83d"})", bad("HTTP 200: unexpected response from SwitchBot")},
+      {200, R"({"statusCode":100,"body":"\ude00"})", bad("HTTP 200: unexpected response from SwitchBot")},
+      {200, "{\"statusCode\":100,\"body\":\"a\tb\"}", bad("HTTP 200: unexpected response from SwitchBot")},
+      {200, R"({"statusCode":100,"body":01})", bad("HTTP 200: unexpected response from SwitchBot")},
+      {200, R"({"statusCode":100,"body":[1,]})", bad("HTTP 200: unexpected response from SwitchBot")},
+      {200, R"({"statusCode":100,"body":{"a" 1}})", bad("HTTP 200: unexpected response from SwitchBot")},
+      {200, R"({"statusCode":-0})", api(0, "")},
+      {200, R"({"statusCode":-9223372036854775809})", bad("HTTP 200")},
+      {200, R"({"statusCode":100,"body":[1e308,-2.5e-400,0e999999]})", json::array({1e308, -0.0, 0.0})},
+      {200, R"({"statusCode":100,"body":1e309})", bad("HTTP 200: unexpected response from SwitchBot")},
+      {200, R"({"statusCode":100,"body":-0.00001e314})", bad("HTTP 200: unexpected response from SwitchBot")},
   };
   for (const Case& c : cases) {
-    Result<json> got = parse_envelope(c.status, c.body);
+    Result<JsonText> got = parse_envelope(c.status, c.body);
     if (const auto* value = std::get_if<json>(&c.expected)) {
       ASSERT_TRUE(got.ok()) << c.body << " -> " << got.error().message;
-      EXPECT_EQ(got.value(), *value) << c.body;
+      EXPECT_EQ(json::parse(got.value().text), *value) << c.body;
     } else {
       ASSERT_FALSE(got.ok()) << c.body;
       EXPECT_EQ(got.error(), std::get<CommandError>(c.expected)) << c.body;
     }
   }
+}
+
+// The page receives the body exactly as SwitchBot wrote it: nothing is
+// parsed and written out again on the way.
+TEST(ParseEnvelope, HandsTheBodysOwnTextThrough) {
+  const std::string body = R"({ "deviceList" : [ {"deviceId":"A1", "temperature": 21.50, "x": 1e2} ] })";
+  Result<JsonText> got =
+      parse_envelope(200, R"({"message":"success","body":)" + body + R"(,"statusCode":100})");
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(got.value().text, body);
+  EXPECT_EQ(parse_envelope(200, R"({"statusCode":100})").value().text, "null");
 }
 
 TEST(ParseEnvelope, SurvivesDeepNesting) {

@@ -6,13 +6,15 @@
 #include <future>
 #include <string_view>
 
-#include "switchbot/http_client.h"
+#include "platform/http_client.h"
 #include "switchbot/signed_request.h"
 
 namespace tovik {
 
 // client is called only for a request that the allow-list lets through.
-std::future<Result<nlohmann::json>> send_signed_request(const std::function<HttpClient&()>& client,
-                                                        std::string_view base_url, ApiRequest request);
+void send_signed_request(const std::function<HttpClient&()>& client, std::string_view base_url,
+                         ApiRequest request, ApiAnswer on_answer);
+std::future<Result<JsonText>> send_signed_request(const std::function<HttpClient&()>& client,
+                                                  std::string_view base_url, ApiRequest request);
 
 }  // namespace tovik

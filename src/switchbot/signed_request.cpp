@@ -16,13 +16,6 @@ namespace {
 
 using nlohmann::json;
 
-template <class T>
-std::future<T> ready(T value) {
-  std::promise<T> promise;
-  promise.set_value(std::move(value));
-  return promise.get_future();
-}
-
 HttpRequest build_request(std::string_view base_url, ApiRequest& api) {
   std::string t = std::to_string(unix_time_ms());
   std::string nonce = new_nonce();
@@ -46,7 +39,7 @@ HttpRequest build_request(std::string_view base_url, ApiRequest& api) {
 }
 
 // What the caller receives for a finished exchange.
-Result<json> answer_of(const HttpOutcome& outcome) {
+Result<JsonText> answer_of(const HttpOutcome& outcome) {
   if (const auto* failure = std::get_if<HttpFailure>(&outcome)) {
     if (failure->before_head && failure->timed_out) {
       return CommandError{"timeout", std::nullopt, "SwitchBot didn't answer in time"};
@@ -66,21 +59,31 @@ Result<json> answer_of(const HttpOutcome& outcome) {
 
 }  // namespace
 
-std::future<Result<json>> send_signed_request(const std::function<HttpClient&()>& client,
-                                              std::string_view base_url, ApiRequest request) {
+void send_signed_request(const std::function<HttpClient&()>& client, std::string_view base_url,
+                         ApiRequest request, ApiAnswer on_answer) {
   // The allow-list runs before the clock, the random source or the client
   // (which a first use would create) are touched.
-  if (auto refused = check_allowed(request.method, request.path))
-    return ready(Result<json>(std::move(*refused)));
-  auto answer = std::make_shared<std::promise<Result<json>>>();
-  std::future<Result<json>> future = answer->get_future();
-  client().send(build_request(base_url, request),
-                [answer](const HttpOutcome& outcome) { answer->set_value(answer_of(outcome)); });
+  if (auto refused = check_allowed(request.method, request.path)) return on_answer(std::move(*refused));
+  client().send(
+      build_request(base_url, request),
+      [on_answer = std::move(on_answer)](const HttpOutcome& outcome) { on_answer(answer_of(outcome)); });
+}
+
+std::future<Result<JsonText>> send_signed_request(const std::function<HttpClient&()>& client,
+                                                  std::string_view base_url, ApiRequest request) {
+  auto answer = std::make_shared<std::promise<Result<JsonText>>>();
+  std::future<Result<JsonText>> future = answer->get_future();
+  send_signed_request(client, base_url, std::move(request),
+                      [answer](Result<JsonText> result) { answer->set_value(std::move(result)); });
   return future;
 }
 
-std::future<Result<json>> signed_request(ApiRequest request) {
+std::future<Result<JsonText>> signed_request(ApiRequest request) {
   return send_signed_request(cloud_client, cloud_endpoint().base_url, std::move(request));
+}
+
+void signed_request(ApiRequest request, ApiAnswer on_answer) {
+  send_signed_request(cloud_client, cloud_endpoint().base_url, std::move(request), std::move(on_answer));
 }
 
 }  // namespace tovik

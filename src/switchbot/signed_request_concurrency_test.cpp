@@ -27,7 +27,7 @@ TEST(SharedClient, ConcurrentFirstUsesCreateOneClient) {
   for (int i = 0; i < 2; ++i) {
     users[i] = std::thread([&, i] {
       start.wait();
-      std::future<Result<json>> answer = signed_request(api("GET", "/devices"));
+      std::future<Result<JsonText>> answer = signed_request(api("GET", "/devices"));
       seen[i] = &cloud_client();
       answers[i] = await(std::move(answer));
     });
@@ -43,7 +43,7 @@ TEST(SharedClient, ManyRequestsInFlightAtOnce) {
   cloud.reset();
   constexpr int threads = 4;
   constexpr int per_thread = 8;
-  std::vector<std::future<Result<json>>> futures[threads];
+  std::vector<std::future<Result<JsonText>>> futures[threads];
   std::vector<std::thread> senders;
   senders.reserve(threads);
   for (int t = 0; t < threads; ++t) {

@@ -100,9 +100,9 @@ TEST_F(SignedRequest, LeadingSlashesStayInTheUrl) {
 
 TEST_F(SignedRequest, RefusalIsReadyAtOnceAndSendsNothing) {
   for (const char* path : {"devices", "/devices/", "/devices/x/commands", "/devices/%2e/status"}) {
-    std::future<Result<json>> future = signed_request(api("GET", path));
+    std::future<Result<JsonText>> future = signed_request(api("GET", path));
     ASSERT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::ready) << path;
-    expect_error(future.get(),
+    expect_error(as_json(future.get()),
                  {"invalid_request", std::nullopt, std::string("GET ") + path + " is not allowed"}, path);
   }
   EXPECT_TRUE(cloud().requests().empty());
@@ -217,10 +217,11 @@ TEST_F(SignedRequest, ASilentCloudIsATimeoutAfterFifteenSeconds) {
   using namespace std::chrono_literals;
   cloud().queue(CloudBehaviour::stall_before_head());
   const auto start = std::chrono::steady_clock::now();
-  std::future<Result<json>> answer = signed_request(api("GET", "/devices"));
+  std::future<Result<JsonText>> answer = signed_request(api("GET", "/devices"));
   ASSERT_EQ(answer.wait_for(25s), std::future_status::ready) << "the request has no time limit";
   const auto took = std::chrono::steady_clock::now() - start;
-  expect_error(answer.get(), {"timeout", std::nullopt, "SwitchBot didn't answer in time"}, "silent cloud");
+  expect_error(as_json(answer.get()), {"timeout", std::nullopt, "SwitchBot didn't answer in time"},
+               "silent cloud");
   EXPECT_GE(took, 14900ms);
   EXPECT_LE(took, 20s);
 }

@@ -47,4 +47,14 @@ T await(std::future<T> future) {
   return future.get();
 }
 
+// The answer's body text read as JSON, for comparing values.
+inline Result<nlohmann::json> as_json(Result<JsonText> answer) {
+  if (!answer) return std::move(answer).error();
+  return nlohmann::json::parse(answer.value().text);
+}
+
+inline Result<nlohmann::json> await(std::future<Result<JsonText>> future) {
+  return as_json(await<Result<JsonText>>(std::move(future)));
+}
+
 }  // namespace tovik

@@ -8,11 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "credentials/credential_entry.h"
 #include "credentials/stored_text.h"
 #include "desktop-fixture/desktop_environment.h"
 #include "desktop_probe.h"
 #include "fake-sni-watcher/fake_sni_watcher.h"
+#include "keyring_item.h"
 #include "substitute_cloud.h"
 
 namespace tovik::testing {
@@ -22,11 +22,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 DesktopEnvironment& test_desktop = use_test_desktop({.keyring = true});
-
-std::unique_ptr<CredentialEntry> keyring_item() {
-  return std::get<std::unique_ptr<CredentialEntry>>(
-      system_credential_store().open_entry(credential_service, credential_account));
-}
 
 class AccountInProgram : public ::testing::Test {
  protected:

@@ -14,10 +14,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "credentials/credential_entry.h"
 #include "desktop-fixture/gtk_test_desktop.h"
 #include "desktop_probe.h"
 #include "fake-sni-watcher/fake_sni_watcher.h"
+#include "keyring_item.h"
 #include "page_user.h"
 #include "substitute_cloud.h"
 
@@ -37,11 +37,6 @@ constexpr int icon_x = 1700, icon_y = 1070;
 // Keys as long as SwitchBot's, so that one paste of both is told apart.
 const std::string token = "3f9c2a7d5e1b4c8a9d0e6f2b7a1c5d3e8f4a0b6c2d7e9f1a3b5c7d9e0f2a4b6c8d";
 const std::string secret = "a1b2c3d4e5f6a7b8c9d0e1f2a3b4c5d6";
-
-std::unique_ptr<CredentialEntry> keyring_item() {
-  return std::get<std::unique_ptr<CredentialEntry>>(
-      system_credential_store().open_entry(credential_service, credential_account));
-}
 
 class Journey : public ::testing::Test {
  protected:

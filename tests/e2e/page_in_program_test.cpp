@@ -5,8 +5,9 @@
 // list and words the failure in the user's language; its device cards show
 // the devices and send their commands.
 //
-// The program runs on a desktop of the test's own, where the keyring is, and
-// without a tray host: the page starts while the popup is hidden.
+// The program runs on a desktop of the test's own, where the keyring is,
+// with a stand-in tray host that nothing clicks: the page starts while the
+// popup is hidden.
 #include <algorithm>
 #include <set>
 #include <string>
@@ -15,10 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include "credentials/credential_entry.h"
 #include "credentials/stored_text.h"
 #include "desktop-fixture/desktop_environment.h"
 #include "desktop_probe.h"
+#include "fake-sni-watcher/fake_sni_watcher.h"
+#include "keyring_item.h"
 #include "substitute_cloud.h"
 
 namespace tovik::testing {
@@ -27,11 +29,6 @@ namespace {
 using namespace std::chrono_literals;
 
 DesktopEnvironment& test_desktop = use_test_desktop({.keyring = true});
-
-std::unique_ptr<CredentialEntry> keyring_item() {
-  return std::get<std::unique_ptr<CredentialEntry>>(
-      system_credential_store().open_entry(credential_service, credential_account));
-}
 
 // What the page reads from the default account of the substitute cloud: the
 // two lists, and the status of each physical device with the cloud service on
@@ -46,6 +43,7 @@ const std::set<std::string> expected_reads = {"/v1.1/devices",
 class PageInProgram : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(tray_host_.ready());
     StoreWrite written = keyring_item()->write_password(stored_text({cloud_.token(), cloud_.secret()}));
     ASSERT_TRUE(std::holds_alternative<StoreOk>(written)) << "could not store the pair in the test keyring";
   }
@@ -64,6 +62,7 @@ class PageInProgram : public ::testing::Test {
     return std::set<std::string>(gets.begin(), gets.end()) == expected_reads;
   }
 
+  FakeSniWatcher tray_host_;  // the program ends at start-up without one
   SubstituteCloud cloud_;
   ScratchHome home_;
 };

@@ -147,10 +147,10 @@ tovik::Dispatch probe_commands(tovik::CommandCall& call, tovik::AppServices& app
   }
   if (call.name == "probe_config") {
     std::move(call.responder)
-        .resolve({{"scenario", setting("TOVIK_PROBE_SCENARIO")},
-                  {"port", setting("TOVIK_PROBE_PORT")},
-                  {"token", setting("TOVIK_PROBE_TOKEN")},
-                  {"secret", setting("TOVIK_PROBE_SECRET")}});
+        .resolve(nlohmann::json{{"scenario", setting("TOVIK_PROBE_SCENARIO")},
+                                {"port", setting("TOVIK_PROBE_PORT")},
+                                {"token", setting("TOVIK_PROBE_TOKEN")},
+                                {"secret", setting("TOVIK_PROBE_SECRET")}});
     return tovik::Dispatch::handled;
   }
   if (call.name == "probe_step") {

@@ -2,7 +2,9 @@
 // session, an unlocked GNOME Keyring): the real binary with the real page,
 // and the probe (the same program with a test page that runs a scenario and
 // reports what it could and could not do). A stand-in tray host or trayer
-// shows the icon; the substitute cloud counts the requests.
+// shows the icon; the substitute cloud counts the requests. Also how the
+// program ends: with exit code 0 however busy it is, and at start-up when it
+// cannot run.
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -229,13 +231,32 @@ class ShownPopup : public Program {
     std::optional<XWindow> shown;
     ASSERT_TRUE(popup_becomes(tovik_->pid(), true, &shown));
     ASSERT_TRUE(iterate_until([&] { return focused_window() == shown->id; })) << "the popup took no focus";
+    popup_ = *shown;
   }
   std::unique_ptr<ChildProcess> tovik_;
+  XWindow popup_;
 };
 
 TEST_F(ShownPopup, HidesWhenAnotherWindowTakesTheFocus) {
   ChildProcess other({"xmessage", "-center", "another program"});
   EXPECT_TRUE(popup_becomes(tovik_->pid(), false));
+}
+
+// Alt+F4 asks the window manager to close the popup: it hides, as on
+// Escape, and the next click on the icon shows it again.
+TEST_F(ShownPopup, AltF4HidesItAndTheNextClickShowsItAgain) {
+  command_output("xdotool key alt+F4");
+  EXPECT_TRUE(popup_becomes(tovik_->pid(), false));
+  ASSERT_TRUE(tray_host().activate(1700, 1070));
+  EXPECT_TRUE(popup_becomes(tovik_->pid(), true));
+  EXPECT_FALSE(tovik_->wait_exit(0ms).has_value());
+}
+
+// The popup carries the application icon (32 pixels square) for the window
+// manager's switcher and decorations.
+TEST_F(ShownPopup, CarriesTheApplicationIcon) {
+  std::string icon = command_output("xprop -id " + popup_.id + " _NET_WM_ICON");
+  EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon.substr(0, 80);
 }
 
 // The real page hides its own window on Escape, through its binding module
@@ -264,6 +285,12 @@ TEST_F(Program, EndsAtStartUpWithAMessageWhenItCannotRun) {
   const Case cases[] = {
       {"no display", {"DISPLAY="}, false, "error while running Tovik: "},
       {"a tray host that turns the icon away", {}, true, "error while setting up Tovik: "},
+      // Nothing would show the icon, and the program could be neither
+      // reached nor quit.
+      {"neither a StatusNotifierItem host nor an XEmbed tray",
+       {},
+       false,
+       "error while setting up Tovik: tray: no system tray took the icon"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -278,6 +305,28 @@ TEST_F(Program, EndsAtStartUpWithAMessageWhenItCannotRun) {
     std::optional<std::string> message = tovik.read_line_starting("error ");
     EXPECT_THAT(message.value_or("(none)"), StartsWith(c.message));
     EXPECT_EQ(tovik.wait_exit(), 1);
+  }
+}
+
+// Requests that sign, connect and wait on the keyring are in flight when the
+// program is told to end, through quit_app or through the tray menu: every
+// run ends with exit code 0.
+TEST_F(Program, EndsWithZeroWhileRequestsAreInFlightRunAfterRun) {
+  FakeSniWatcher& host = tray_host();
+  constexpr int runs = 24;
+  for (int run = 1; run <= runs; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    auto tovik = start(TOVIK_PROBE, {"TOVIK_PROBE_PAGE_DIR=" TOVIK_QUIT_BURST_PAGE_DIR});
+    ASSERT_TRUE(host.wait_registered());
+    std::optional<std::string> burst = tovik->read_line_starting("report burst ");
+    ASSERT_TRUE(burst.has_value());
+    EXPECT_EQ(*burst, "report burst " + std::to_string(run));
+    if (run % 2 == 0) {
+      std::optional<std::vector<MenuEntry>> menu = host.menu();
+      ASSERT_TRUE(menu && menu->size() == 1);
+      EXPECT_TRUE(host.click(menu->front().id));
+    }
+    ASSERT_EQ(tovik->wait_exit(), 0);
   }
 }
 
@@ -330,6 +379,8 @@ TEST_F(Probe, ThePageReachesItsCommandsAndNothingElse) {
   // The security policy refuses a connection and a script of another origin,
   // and the shell refuses to navigate away from the app's own.
   EXPECT_THAT(seen["fetch"], StartsWith("rejected"));
+  // Its own origin it may reach.
+  EXPECT_EQ(seen["own-origin"], "resolved 200");
   EXPECT_EQ(seen["foreign-script"], "refused");
   EXPECT_EQ(seen["violations"], "connect-src,script-src-elem");
   EXPECT_EQ(seen["origin"], "tovik://localhost");

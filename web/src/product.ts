@@ -1,7 +1,8 @@
 // What the about block says of the product.
-import { version } from "../package.json";
+// The program's identity stands once, in the built-in configuration.
+import { identity } from "../../config/config.json";
 
-export const productName = "Tovik";
-export const productVersion: string = version;
+export const productName: string = identity.product_name;
+export const productVersion: string = identity.version;
 /** The product's web page, opened from the about block. */
 export const productPage = "https://tovik.app/";

@@ -132,7 +132,10 @@ describe("device cards in the demo", () => {
     const raise = radiator.locator('.stepper .btn[aria-label="Increase"]');
     // The page's time stands still while the presses land, however far apart
     // a busy machine spaces them; then it runs to just before the delay's end.
-    await page.clock.install();
+    // An installed clock still ticks with the wall clock until it is paused.
+    const now = Date.now();
+    await page.clock.install({ time: now });
+    await page.clock.pauseAt(now + 1000);
     for (let press = 0; press < 3; press++) await raise.click();
     expect(await radiator.locator(".stepper .row-value").textContent()).toBe("21.5 °C");
     await page.clock.runFor(699);

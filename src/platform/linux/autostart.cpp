@@ -1,9 +1,9 @@
 #include "platform/autostart.h"
+#include "platform/linux/autostart_entry.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -12,9 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CommandError autostart_error(std::string message) {
-  return CommandError{"autostart", std::nullopt, std::move(message)};
-}
+SystemError autostart_error(std::string message) { return SystemError{std::move(message)}; }
 
 // $XDG_CONFIG_HOME, or ~/.config when it is unset, empty or not absolute.
 fs::path config_home() {
@@ -25,18 +23,6 @@ fs::path config_home() {
 }
 
 fs::path entry_path() { return config_home() / "autostart" / "app.tovik.desktop.desktop"; }
-
-// The Exec key's quoting: the whole path in double quotes, with the four
-// characters the desktop entry format reserves escaped.
-std::string exec_quoted(const std::string& path) {
-  std::string out = "\"";
-  for (char c : path) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') out.push_back('\\');
-    out.push_back(c);
-  }
-  out.push_back('"');
-  return out;
-}
 
 bool hidden_true(std::istream& in) {
   std::string line;
@@ -56,15 +42,58 @@ bool hidden_true(std::istream& in) {
   return false;
 }
 
+// The Exec value for the program file, quoted as the Desktop Entry
+// specification says: the path in double quotes with '"', '`', '$' and '\'
+// escaped by a backslash and '%' doubled; then the key file's own escaping
+// of that text (every backslash doubled, line breaks and tabs as \n, \t, \r).
+std::string exec_value(std::string_view program) {
+  // GLib looks the program up before it turns "%%" back into "%", so it
+  // would never find a program file whose path holds one; env, found on
+  // every PATH, starts it instead.
+  std::string quoted = program.find('%') == std::string_view::npos ? "\"" : "env \"";
+  for (char c : program) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted.push_back('\\');
+    if (c == '%') quoted.push_back('%');
+    quoted.push_back(c);
+  }
+  quoted.push_back('"');
+  std::string value;
+  for (char c : quoted) {
+    switch (c) {
+      case '\\':
+        value += "\\\\";
+        break;
+      case '\n':
+        value += "\\n";
+        break;
+      case '\t':
+        value += "\\t";
+        break;
+      case '\r':
+        value += "\\r";
+        break;
+      default:
+        value.push_back(c);
+    }
+  }
+  return value;
+}
+
 }  // namespace
 
-Result<bool> autostart_is_enabled() {
+std::string autostart_entry(std::string_view program) {
+  return "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Tovik\nComment=Tovik in the system "
+         "tray\nExec=" +
+         exec_value(program) + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+}
+
+Result<bool, SystemError> autostart_is_enabled() {
   std::ifstream in(entry_path());
   if (!in) return false;
   return !hidden_true(in);
 }
 
-Result<Done> autostart_enable() {
+Result<Done, SystemError> autostart_enable() {
   std::error_code ec;
   fs::path program = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return autostart_error("cannot find the program file: " + ec.message());
@@ -72,16 +101,13 @@ Result<Done> autostart_enable() {
   fs::create_directories(path.parent_path(), ec);
   if (ec) return autostart_error("cannot create " + path.parent_path().string() + ": " + ec.message());
 
-  std::ostringstream entry;
-  entry << "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Tovik\nComment=Tovik in the system tray\n"
-        << "Exec=" << exec_quoted(program.string()) << "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
   // Written beside the entry and renamed over it, so that a reader never sees
   // half an entry.
   fs::path temporary = path;
   temporary += ".tmp";
   {
     std::ofstream out(temporary, std::ios::trunc);
-    out << entry.str();
+    out << autostart_entry(program.string());
     out.flush();
     if (!out) return autostart_error("cannot write " + temporary.string());
   }
@@ -90,7 +116,7 @@ Result<Done> autostart_enable() {
   return Done{};
 }
 
-Result<Done> autostart_disable() {
+Result<Done, SystemError> autostart_disable() {
   std::error_code ec;
   fs::remove(entry_path(), ec);
   if (ec) return autostart_error("cannot remove " + entry_path().string() + ": " + ec.message());

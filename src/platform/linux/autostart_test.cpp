@@ -1,5 +1,6 @@
 #include "platform/autostart.h"
 
+#include <gio/gdesktopappinfo.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -7,6 +8,8 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+
+#include "platform/linux/autostart_entry.h"
 
 namespace tovik {
 namespace {
@@ -26,7 +29,7 @@ class Autostart : public testing::Test {
 };
 
 bool enabled() {
-  Result<bool> answer = autostart_is_enabled();
+  Result<bool, SystemError> answer = autostart_is_enabled();
   EXPECT_TRUE(answer.ok());
   return answer.ok() && answer.value();
 }
@@ -64,10 +67,45 @@ TEST_F(Autostart, AnEntryHiddenByTheUserCountsAsDisabled) {
 TEST_F(Autostart, AFolderThatCannotBeMadeIsAnError) {
   fs::create_directories(home_);
   std::ofstream(home_ / "autostart") << "a file where the folder should be";
-  Result<Done> result = autostart_enable();
+  Result<Done, SystemError> result = autostart_enable();
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error().kind, "autostart");
+  EXPECT_NE(result.error().message.find("cannot create"), std::string::npos) << result.error().message;
   EXPECT_FALSE(enabled());
+}
+
+// GLib itself reads the entry back, as a session does at login: the key
+// file's escaping, the Exec line's quoting and its field codes. The program
+// it starts is a stand-in at a path full of characters that each level
+// reserves, which records the path it was started as.
+TEST_F(Autostart, GLibStartsTheProgramFileWhateverItsPathHolds) {
+  const fs::path record = home_ / "started-as";
+  ::setenv("TOVIK_AUTOSTART_RECORD", record.c_str(), 1);
+  const char* folders[] = {"per%cent", "%u and %f", "dol$lar", "quo\"te",   "back\\slash",
+                           "tick`s",   "sp ace",    "it's",    "tab\there", "all %$\"\\` of\\\"them"};
+  for (const char* folder : folders) {
+    SCOPED_TRACE(folder);
+    const fs::path program = home_ / folder / "tovik";
+    fs::create_directories(program.parent_path());
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s' \"$0\" > \"$TOVIK_AUTOSTART_RECORD\"\n";
+    fs::permissions(program, fs::perms::owner_all);
+    const fs::path entry_file = home_ / "entry.desktop";
+    std::ofstream(entry_file, std::ios::trunc) << autostart_entry(program.string());
+    fs::remove(record);
+
+    GDesktopAppInfo* app = g_desktop_app_info_new_from_filename(entry_file.c_str());
+    ASSERT_NE(app, nullptr) << "GLib refused the entry";
+    GError* error = nullptr;
+    const bool launched = g_app_info_launch(G_APP_INFO(app), nullptr, nullptr, &error) != FALSE;
+    g_object_unref(app);
+    ASSERT_TRUE(launched) << (error != nullptr ? error->message : "");
+    std::string started_as;
+    for (int tries = 0; tries < 500 && started_as.empty(); ++tries) {
+      g_usleep(10000);
+      std::ifstream in(record);
+      std::getline(in, started_as, '\0');
+    }
+    EXPECT_EQ(started_as, program.string());
+  }
 }
 
 }  // namespace

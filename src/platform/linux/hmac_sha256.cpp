@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/fatal.h"
+#include "platform/linux/openssl_init.h"
 
 namespace tovik {
 namespace {
@@ -19,6 +20,7 @@ struct MacContextFree {
 // costs more than the HMAC itself; each thread keeps one prepared context.
 EVP_MAC_CTX* hmac_sha256_context() {
   thread_local const std::unique_ptr<EVP_MAC_CTX, MacContextFree> context = [] {
+    init_openssl_without_exit_handler();
     EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
     if (mac == nullptr) fatal("HMAC is not available");
     EVP_MAC_CTX* made = EVP_MAC_CTX_new(mac);

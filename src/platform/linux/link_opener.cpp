@@ -6,13 +6,13 @@
 
 namespace tovik {
 
-Result<Done> open_address(std::string_view address) {
+Result<Done, SystemError> open_address(std::string_view address) {
   std::string uri(address);
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
     std::string message = error != nullptr ? error->message : "no application opens this address";
     g_clear_error(&error);
-    return CommandError{"opener", std::nullopt, std::move(message)};
+    return SystemError{std::move(message)};
   }
   return Done{};
 }

@@ -19,7 +19,7 @@ TEST(LinkOpener, AnAddressThatNoApplicationOpensIsAnError) {
   for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"}) {
     ::setenv(name, home.c_str(), 1);
   }
-  Result<Done> opened = open_address("https://tovik-test.invalid/");
+  Result<Done, SystemError> opened = open_address("https://tovik-test.invalid/");
   fs::remove_all(home);
   ASSERT_FALSE(opened.ok()) << "reported as opened";
   EXPECT_FALSE(opened.error().message.empty());

@@ -19,8 +19,8 @@ constexpr const wchar_t* approved_key =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 constexpr const wchar_t* value_name = L"Tovik";
 
-CommandError autostart_error(std::string_view what, LSTATUS code) {
-  return CommandError{"autostart", std::nullopt, system_error_text(what, static_cast<std::uint32_t>(code))};
+SystemError autostart_error(std::string_view what, LSTATUS code) {
+  return SystemError{system_error_text(what, static_cast<std::uint32_t>(code))};
 }
 
 // The running program's file, however long its path.
@@ -46,7 +46,7 @@ LSTATUS write_value(const wchar_t* key, DWORD type, const void* data, DWORD size
 
 }  // namespace
 
-Result<bool> autostart_is_enabled() {
+Result<bool, SystemError> autostart_is_enabled() {
   const LSTATUS run =
       RegGetValueW(HKEY_CURRENT_USER, run_key, value_name,
                    RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, nullptr, nullptr);
@@ -62,7 +62,7 @@ Result<bool> autostart_is_enabled() {
   return size == 0 || approved[0] % 2 == 0;
 }
 
-Result<Done> autostart_enable() {
+Result<Done, SystemError> autostart_enable() {
   const std::wstring program = program_path();
   if (program.empty())
     return autostart_error("Could not find the program file", static_cast<LSTATUS>(GetLastError()));
@@ -81,7 +81,7 @@ Result<Done> autostart_enable() {
   return Done{};
 }
 
-Result<Done> autostart_disable() {
+Result<Done, SystemError> autostart_disable() {
   const LSTATUS removed = RegDeleteKeyValueW(HKEY_CURRENT_USER, run_key, value_name);
   if (removed != ERROR_SUCCESS && removed != ERROR_FILE_NOT_FOUND) {
     return autostart_error("Could not remove the Run key's value", removed);

@@ -37,7 +37,7 @@ std::vector<BYTE> approved_value() {
 }
 
 bool enabled() {
-  Result<bool> answer = autostart_is_enabled();
+  Result<bool, SystemError> answer = autostart_is_enabled();
   EXPECT_TRUE(answer.ok()) << (answer.ok() ? "" : answer.error().message);
   return answer.ok() && answer.value();
 }

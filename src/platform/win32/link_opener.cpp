@@ -11,16 +11,15 @@
 
 namespace tovik {
 
-Result<Done> open_address(std::string_view address) {
+Result<Done, SystemError> open_address(std::string_view address) {
   const std::optional<std::wstring> wide = to_wide(address);
-  if (!wide) return CommandError{"opener", std::nullopt, "The address is not UTF-8 text"};
+  if (!wide) return SystemError{"The address is not UTF-8 text"};
   // ShellExecuteW answers a value above 32 on success; on failure the
   // thread's last error says why.
   const auto result = reinterpret_cast<std::intptr_t>(
       ShellExecuteW(nullptr, L"open", wide->c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   if (result <= 32) {
-    return CommandError{"opener", std::nullopt,
-                        system_error_text("No application opens this address", GetLastError())};
+    return SystemError{system_error_text("No application opens this address", GetLastError())};
   }
   return Done{};
 }

@@ -18,10 +18,10 @@
 #include <thread>
 #include <tuple>
 
+#include "platform/http_client.h"
+#include "platform/proxy_environment.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide_text.h"
-#include "switchbot/http_client.h"
-#include "switchbot/proxy_environment.h"
 
 namespace tovik {
 namespace {

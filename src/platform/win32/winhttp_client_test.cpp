@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "switchbot/http_client.h"
+#include "platform/http_client.h"
 
 namespace tovik {
 namespace {

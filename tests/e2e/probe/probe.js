@@ -35,6 +35,7 @@ async function bridgeScenario({ port }) {
   await reportOutcome("bad-args", bridge.invoke("label_tray", { quit: 5 }));
 
   await reportOutcome("fetch", fetch(`http://127.0.0.1:${port}/data`).then((r) => r.status));
+  await reportOutcome("own-origin", fetch("/index.html").then((r) => r.status));
   const script = document.createElement("script");
   const loaded = new Promise((resolve) => {
     script.onload = () => resolve("loaded");

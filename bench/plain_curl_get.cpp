@@ -1,0 +1,20 @@
+#include "plain_curl_get.h"
+
+namespace {
+
+size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+}  // namespace
+
+PlainCurlGet::PlainCurlGet(const std::string& url, const std::string& ca_file)
+    : handle_(curl_easy_init()), url_(url), ca_file_(ca_file) {
+  curl_easy_setopt(handle_, CURLOPT_URL, url_.c_str());
+  curl_easy_setopt(handle_, CURLOPT_CAINFO, ca_file_.c_str());
+  curl_easy_setopt(handle_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(handle_, CURLOPT_TIMEOUT, 15L);
+  curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, discard);
+}
+
+PlainCurlGet::~PlainCurlGet() { curl_easy_cleanup(handle_); }
+
+bool PlainCurlGet::perform() { return curl_easy_perform(handle_) == CURLE_OK; }

@@ -1,0 +1,23 @@
+// The yardstick of the request benchmarks: one GET sent by plain libcurl
+// over a connection it keeps alive, its answer read and dropped.
+#pragma once
+
+#include <string>
+
+#include <curl/curl.h>
+
+class PlainCurlGet {
+ public:
+  PlainCurlGet(const std::string& url, const std::string& ca_file);
+  ~PlainCurlGet();
+  PlainCurlGet(const PlainCurlGet&) = delete;
+  PlainCurlGet& operator=(const PlainCurlGet&) = delete;
+
+  // Sends the GET; the first call opens the connection that later ones reuse.
+  bool perform();
+
+ private:
+  CURL* handle_;
+  std::string url_;
+  std::string ca_file_;
+};

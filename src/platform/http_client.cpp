@@ -1,0 +1,18 @@
+#include "platform/http_client.h"
+
+#include <algorithm>
+
+namespace tovik {
+
+std::optional<HttpFailure> refused_header_value(const HttpRequest& request) {
+  for (const auto& [name, value] : request.headers) {
+    const bool sendable = std::all_of(value.begin(), value.end(), [](char c) {
+      auto byte = static_cast<unsigned char>(c);
+      return byte == '\t' || (byte >= 32 && byte <= 126);
+    });
+    if (!sendable) return HttpFailure{true, false, "Invalid value for header " + name};
+  }
+  return std::nullopt;
+}
+
+}  // namespace tovik

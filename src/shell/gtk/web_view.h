@@ -1,0 +1,29 @@
+// The web view of window "main": the page files served from memory under the
+// app's own scheme with the security policy, storage kept from run to run,
+// no navigation away from the app's origin, new-window links handed to the
+// link opener, and the bridge.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "lib/shell/app_shell.h"
+
+namespace tovik {
+
+// The page's origin, and the scheme that serves it.
+inline constexpr char app_scheme[] = "tovik";
+inline constexpr char app_origin[] = "tovik://localhost";
+
+// What the web view's callbacks need; it must outlive the web view.
+struct WebViewHost {
+  ShellContext context;
+  MessageHandler on_message;
+  WebKitWebView* view = nullptr;
+};
+
+// Creates the web view and starts loading the page. The view is floating.
+WebKitWebView* create_web_view(WebViewHost& host);
+
+}  // namespace tovik
