@@ -41,9 +41,11 @@ export default defineConfig({
           name: "logic",
           include: ["src/**/*.test.ts", "catalog/**/*.test.ts"],
           environment: "node",
-          // Tests of the spine load the page's modules afresh, which takes
-          // many seconds on a busy machine; the limit only guards against a hang.
+          // Tests of the spine load the page's modules afresh, in a test or
+          // its set-up, which takes many seconds on a busy machine; the limits
+          // only guard against a hang.
           testTimeout: 90000,
+          hookTimeout: 90000,
         },
       },
       {

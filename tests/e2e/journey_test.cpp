@@ -122,10 +122,7 @@ std::string is(const std::string& expression, const std::string& value) {
   return "(" + expression + ") === " + json(value).dump();
 }
 
-// Off until its language step holds: the open language list misses the
-// keys in a build from a fresh clone, while the same journey passes in a
-// long-lived build folder; the cause is not found yet.
-TEST_F(Journey, DISABLED_FromFirstStartToSignOut) {
+TEST_F(Journey, FromFirstStartToSignOut) {
   auto tovik = start({"LANGUAGE=en"});
   PageUser user(*tovik);
 
@@ -253,17 +250,17 @@ TEST_F(Journey, DISABLED_FromFirstStartToSignOut) {
   ASSERT_TRUE(user.click(element("[aria-label=Settings]")));
   ASSERT_TRUE(user.wait_for(is(heading, "Settings")));
   EXPECT_EQ(menu_labels(), std::vector<std::string>{"Quit Tovik"});
+  const std::string language = "document.querySelector('select.language')";
   ASSERT_TRUE(user.click(element("select.language")));  // opens its list at the current choice
   const std::optional<json> steps = user.read(
-      "(() => { const s = document.querySelector('select.language'); return [...s.options]"
-      ".findIndex((o) => o.value === 'es') - s.selectedIndex; })()");
+      "[..." + language + ".options].findIndex((o) => o.value === 'es') - " + language + ".selectedIndex");
   ASSERT_TRUE(steps && steps->is_number_integer());
-  // The list gives no sign to the page that it stands; keys sent before it
-  // does would change the closed select instead, so allow a busy machine time.
-  iterate_for(1500ms);
+  // The open list takes the keyboard from the page, whose focus stays on
+  // the select; keys sent before would change the closed select instead.
+  ASSERT_TRUE(user.wait_for("document.activeElement === " + language + " && !document.hasFocus()"));
   for (int step = 0; step < steps->get<int>(); ++step) PageUser::key("Down");
   PageUser::key("Return");
-  EXPECT_TRUE(user.wait_for(is(heading, "Ajustes")));
+  EXPECT_TRUE(user.wait_for(is(heading, "Ajustes"))) << on_screen(user);
   EXPECT_TRUE(
       iterate_until([&] { return menu_labels() == std::vector<std::string>{"Salir de Tovik"}; }, 10s));
 

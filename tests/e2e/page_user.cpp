@@ -73,13 +73,16 @@ bool PageUser::click(const std::string& target, std::chrono::milliseconds timeou
       iterate_for(50ms);
       continue;
     }
+    // No --sync on the moves: xdotool then waits up to 15 s for a pointer
+    // that is already at the spot to move. The move and the click go through
+    // one connection, which the X server takes in order.
     if ((*at)[2] == true) {
       const int x = window->x + static_cast<int>((*at)[0].get<double>());
       const int y = window->y + static_cast<int>((*at)[1].get<double>());
-      run("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+      run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
       return true;
     }
-    run("xdotool mousemove --sync " + std::to_string(window->x + window->width / 2) + " " +
+    run("xdotool mousemove " + std::to_string(window->x + window->width / 2) + " " +
         std::to_string(window->y + window->height / 2) + " click " + ((*at)[3] == true ? "4" : "5"));
   }
   return false;

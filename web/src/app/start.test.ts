@@ -178,6 +178,37 @@ describe("the listeners", () => {
     expect(page.root.firstElementChild).toBe(after);
   });
 
+  it("hold renders back while a select's list is open, until the window has the focus again", async () => {
+    await startPage({ answer: shell({ has_credentials: false }) });
+    const select = document.createElement("select");
+    page.root.firstElementChild?.append(select);
+    select.focus();
+    const before = page.root.firstElementChild;
+    // The list takes the keyboard: the select keeps the page's focus, the window loses its own.
+    vi.mocked(document.hasFocus).mockReturnValue(false);
+    window.dispatchEvent(new Event("blur"));
+    page.render();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(page.root.firstElementChild).toBe(before);
+    expect(select.isConnected).toBe(true);
+    vi.mocked(document.hasFocus).mockReturnValue(true);
+    window.dispatchEvent(new Event("focus"));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(page.root.firstElementChild).not.toBe(before);
+  });
+
+  it("render at once on a choice from a select's list, though the window has not the focus back", async () => {
+    await startPage({ answer: shell({ has_credentials: false }) });
+    const select = document.createElement("select");
+    select.addEventListener("change", () => page.render());
+    page.root.firstElementChild?.append(select);
+    select.focus();
+    const before = page.root.firstElementChild;
+    vi.mocked(document.hasFocus).mockReturnValue(false);
+    select.dispatchEvent(new Event("change", { bubbles: true }));
+    expect(page.root.firstElementChild).not.toBe(before);
+  });
+
   it("re-read stale statuses when the window gains the focus on the main screen", async () => {
     await startPage({ answer: shell() });
     await vi.advanceTimersByTimeAsync(200);

@@ -7,7 +7,7 @@ import { loadList, refreshStatuses } from "../flows";
 import { prefs } from "../prefs";
 import { hideWindow } from "../shell";
 import { applyLanguage } from "./language";
-import { backend, pointerReleased, render, setBackend, setSystemLanguageTag, state } from "./state";
+import { backend, pointerReleased, render, renderSoonIfPending, setBackend, setSystemLanguageTag, state } from "./state";
 
 const warmUpEveryMs = 45000;
 
@@ -47,10 +47,21 @@ async function chooseLanguageAndScreen(): Promise<void> {
 }
 
 function addListeners(): void {
-  // The native side focuses the window each time it shows it.
+  // The native side focuses the window each time it shows it; the focus also
+  // comes back when a select's list closes.
   window.addEventListener("focus", () => {
+    renderSoonIfPending();
     if (state.screen === "main") void refreshStatuses(false);
   });
+  // A choice from a select's list ends the wait of the renders held back
+  // while the list was open; the render replaces the select anyway.
+  document.addEventListener(
+    "change",
+    (event) => {
+      if (event.target instanceof HTMLSelectElement) event.target.blur();
+    },
+    true,
+  );
   setInterval(() => {
     if (inApp && !backend().isDemo && document.hasFocus()) void warmUp();
   }, warmUpEveryMs);

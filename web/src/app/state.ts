@@ -164,11 +164,21 @@ export function registerView(screen: Screen, view: View): void {
 const loadingView: View = () => buildElement("div", { class: "center" }, buildElement("div", { class: "spinner" }));
 
 /**
- * Rebuilds the window content from the state. While a pointer is pressed it
- * only notes that a render is due: the release renders once.
+ * A select's list is open: the web view has handed the keyboard to the list,
+ * and the select still holds the page's focus. Replacing the select now would
+ * leave its list on screen but deaf to the user's choice.
+ */
+function choosingFromList(): boolean {
+  return document.activeElement instanceof HTMLSelectElement && !document.hasFocus();
+}
+
+/**
+ * Rebuilds the window content from the state. While a pointer is pressed or
+ * a select's list is open it only notes that a render is due: the release,
+ * or the window's focus once the list has closed, renders once.
  */
 export function render(): void {
-  if (state.pointerDown) {
+  if (state.pointerDown || choosingFromList()) {
     state.renderPending = true;
     return;
   }
@@ -190,6 +200,11 @@ export function render(): void {
  */
 export function pointerReleased(): void {
   state.pointerDown = false;
+  renderSoonIfPending();
+}
+
+/** A render that waited follows after the events of the moment. */
+export function renderSoonIfPending(): void {
   if (state.renderPending) setTimeout(renderIfPending);
 }
 
