@@ -21,8 +21,9 @@ namespace {
 // from the HTTPS client's thread once it is in, so that no thread waits for it.
 void send_with(ApiRequest request, Result<std::optional<Credentials>> loaded, Responder responder) {
   if (!loaded) return std::move(responder).reject(loaded.error());
-  if (!loaded.value())
+  if (!loaded.value()) {
     return std::move(responder).reject({"not_configured", std::nullopt, "No token saved yet"});
+  }
   request.credentials = *std::move(loaded).value();
   signed_request(std::move(request),
                  [responder = std::make_shared<Responder>(std::move(responder))](Result<JsonText> result) {
@@ -39,8 +40,9 @@ void api_request(CommandCall& call, AppServices&) {
   if (!path) return;
   ApiRequest request{*std::move(method), *std::move(path), std::nullopt, {}};
   // Absent or null: no body.
-  if (auto found = call.args.find("body"); found != call.args.end() && !found->is_null())
+  if (auto found = call.args.find("body"); found != call.args.end() && !found->is_null()) {
     request.body = *found;
+  }
 
   // Signing and sending never block, so with the credentials cached the
   // request leaves from here; only a keyring read needs a task.
