@@ -1,6 +1,6 @@
 // The page's road for one request, from the api_request call to the text
-// handed to the bridge (the command router, a task, the cached credentials,
-// signing, the shared client, the envelope check, the reply), next to a plain
+// handed to the bridge (the command router, the cached credentials, signing,
+// the shared client and its I/O thread, the envelope check, the reply), next to a plain
 // libcurl GET of the same answer over its own kept-alive connection, both
 // against the substitute cloud on 127.0.0.1, measured side by side. Also
 // checks that the warm-up plus every request opened exactly one TLS

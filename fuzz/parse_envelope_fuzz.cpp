@@ -1,7 +1,8 @@
 // Any answer body under any HTTP status: parse_envelope, which reads the
 // envelope in one pass of its own, must give exactly what a reading by the
 // JSON library gives: the same error, or a body text that the library reads
-// as the same value. The text it reads must be valid UTF-8.
+// as the same value. The text it reads must be valid UTF-8, and raw bytes
+// that are not are refused.
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -56,6 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   auto status = static_cast<uint16_t>(data[0] << 8 | data[1]);
   std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
+
+  // The client repairs only what this check refuses: whatever else it
+  // reads from raw bytes must be valid UTF-8 already.
+  tovik::Result<tovik::JsonText> raw = tovik::parse_envelope(status, bytes);
+  if ((raw.ok() || raw.error().kind != "bad_response") && !tovik::is_valid_utf8(bytes)) std::abort();
 
   std::string text = tovik::to_valid_utf8(bytes);
   if (tovik::to_valid_utf8(text) != text) std::abort();  // repaired text needs no more repair

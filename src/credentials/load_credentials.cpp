@@ -21,6 +21,8 @@ Result<std::optional<Credentials>> load_credentials(CredentialStore& store, Cred
   return credentials;
 }
 
+std::optional<Credentials> cached_credentials() { return credential_cache().snapshot().credentials; }
+
 Result<std::optional<Credentials>> load_credentials() {
   return load_credentials(system_credential_store(), credential_cache());
 }

@@ -21,6 +21,10 @@ namespace tovik {
 // "keychain".
 [[nodiscard]] Result<std::optional<Credentials>> load_credentials();
 
+// What the cache holds, without touching the credential store: nothing when
+// the cache is empty, which does not mean that nothing is stored. Never blocks.
+[[nodiscard]] std::optional<Credentials> cached_credentials();
+
 // Trims both texts, checks them with one device-list request, stores and
 // caches them, and returns the body of that request's answer. Nothing is
 // stored when the check fails. Blocks on the request: call it off the UI

@@ -1,5 +1,7 @@
 // The commands that talk to the SwitchBot cloud: a relayed API request and
-// the connection warm-up. Both wait on the network, so each runs as a task.
+// the connection warm-up. Neither waits on the UI thread: the request is
+// answered from the HTTPS client's thread, and what must block (a keyring
+// read, the warm-up) runs as a task.
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,28 +15,42 @@
 #include "switchbot/signed_request.h"
 
 namespace tovik::commands {
+namespace {
+
+// Signs and sends the request with the loaded credentials; the answer comes
+// from the HTTPS client's thread once it is in, so that no thread waits for it.
+void send_with(ApiRequest request, Result<std::optional<Credentials>> loaded, Responder responder) {
+  if (!loaded) return std::move(responder).reject(loaded.error());
+  if (!loaded.value()) {
+    return std::move(responder).reject({"not_configured", std::nullopt, "No token saved yet"});
+  }
+  request.credentials = *std::move(loaded).value();
+  signed_request(std::move(request),
+                 [responder = std::make_shared<Responder>(std::move(responder))](Result<JsonText> result) {
+                   answer(std::move(*responder), std::move(result));
+                 });
+}
+
+}  // namespace
 
 void api_request(CommandCall& call, AppServices&) {
   std::optional<std::string> method = text_argument(call, "method");
   if (!method) return;
   std::optional<std::string> path = text_argument(call, "path");
   if (!path) return;
-  std::optional<nlohmann::json> body;  // absent or null: no body
-  if (auto found = call.args.find("body"); found != call.args.end() && !found->is_null()) body = *found;
+  ApiRequest request{*std::move(method), *std::move(path), std::nullopt, {}};
+  // Absent or null: no body.
+  if (auto found = call.args.find("body"); found != call.args.end() && !found->is_null()) {
+    request.body = *found;
+  }
 
-  spawn_task([method = *std::move(method), path = *std::move(path), body = std::move(body),
-              responder = std::move(call.responder)]() mutable {
-    Result<std::optional<Credentials>> loaded = load_credentials();
-    if (!loaded) return std::move(responder).reject(loaded.error());
-    if (!loaded.value()) {
-      return std::move(responder).reject({"not_configured", std::nullopt, "No token saved yet"});
-    }
-    // Answered from the HTTPS client's thread once the answer is in: no task
-    // waits for it.
-    signed_request({std::move(method), std::move(path), std::move(body), *std::move(loaded).value()},
-                   [responder = std::make_shared<Responder>(std::move(responder))](Result<JsonText> result) {
-                     answer(std::move(*responder), std::move(result));
-                   });
+  // Signing and sending never block, so with the credentials cached the
+  // request leaves from here; only a keyring read needs a task.
+  if (std::optional<Credentials> cached = cached_credentials()) {
+    return send_with(std::move(request), std::move(cached), std::move(call.responder));
+  }
+  spawn_task([request = std::move(request), responder = std::move(call.responder)]() mutable {
+    send_with(std::move(request), load_credentials(), std::move(responder));
   });
 }
 

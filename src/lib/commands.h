@@ -7,8 +7,10 @@
 
 namespace tovik::commands {
 
-// Start one task on the task runtime and return at once.
+// Return at once and answer later, from the HTTPS client's thread or a task.
 void api_request(CommandCall& call, AppServices& app);
+
+// Start one task on the task runtime and return at once.
 void save_credentials(CommandCall& call, AppServices& app);
 void warm_up(CommandCall& call, AppServices& app);
 

@@ -110,6 +110,11 @@ std::size_t scan_string(std::string_view s, std::size_t at, std::string* decoded
       if (decoded != nullptr) decoded->push_back(plain);
       continue;
     }
+    if (byte < 0x80) {  // most of an answer: no decoding needed
+      if (decoded != nullptr) decoded->push_back(static_cast<char>(byte));
+      ++at;
+      continue;
+    }
     std::optional<CodePoint> point = decode_utf8_at(s, at);
     if (!point) return invalid;
     if (decoded != nullptr) decoded->append(s.substr(at, point->length));

@@ -55,6 +55,12 @@ TEST(ParseEnvelope, MapsEveryShapeOfAnswer) {
       {200, R"({"statusCode":100,"body":"\ud83d"})", bad("HTTP 200: unexpected response from SwitchBot")},
       {200, R"({"statusCode":100,"body":"\ude00"})", bad("HTTP 200: unexpected response from SwitchBot")},
       {200, "{\"statusCode\":100,\"body\":\"a\tb\"}", bad("HTTP 200: unexpected response from SwitchBot")},
+      // Valid UTF-8 only, wherever a bad byte stands: the client repairs
+      // an answer only when this check refuses it.
+      {200, "{\"statusCode\":100,\"body\":\"caf\xC3\"}", bad("HTTP 200: unexpected response from SwitchBot")},
+      {200, "{\"statusCode\":152,\"message\":\"\xED\xA0\x80\"}",
+       bad("HTTP 200: unexpected response from SwitchBot")},
+      {200, "{\"statusCode\":100,\"b\xFFody\":1}", bad("HTTP 200: unexpected response from SwitchBot")},
       {200, R"({"statusCode":100,"body":01})", bad("HTTP 200: unexpected response from SwitchBot")},
       {200, R"({"statusCode":100,"body":[1,]})", bad("HTTP 200: unexpected response from SwitchBot")},
       {200, R"({"statusCode":100,"body":{"a" 1}})", bad("HTTP 200: unexpected response from SwitchBot")},

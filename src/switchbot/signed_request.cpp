@@ -52,8 +52,11 @@ Result<JsonText> answer_of(const HttpOutcome& outcome) {
     return CommandError{"unauthorized", std::nullopt,
                         "Token or secret was rejected (or the daily limit of 10,000 calls was reached)"};
   }
-  // Most answers are valid already: read them without a copy.
-  if (is_valid_utf8(response.body)) return parse_envelope(response.status, response.body);
+  // The envelope check accepts valid UTF-8 only, so an answer it reads needs
+  // no repair and no pass of its own; only a refused one is looked at again,
+  // repaired, when its bytes were at fault.
+  Result<JsonText> read = parse_envelope(response.status, response.body);
+  if (read || read.error().kind != "bad_response" || is_valid_utf8(response.body)) return read;
   return parse_envelope(response.status, to_valid_utf8(response.body));
 }
 

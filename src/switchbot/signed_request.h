@@ -39,7 +39,8 @@ using ApiAnswer = std::function<void(Result<JsonText>)>;
 void signed_request(ApiRequest request, ApiAnswer on_answer);
 
 // Reads a SwitchBot answer envelope, in one pass over its text; on success
-// the body member's text (JSON null when there is none). Pure.
+// the body member's text (JSON null when there is none). Pure. A text with
+// invalid UTF-8 anywhere is refused as "bad_response".
 Result<JsonText> parse_envelope(uint16_t http_status, std::string_view body);
 
 }  // namespace tovik
