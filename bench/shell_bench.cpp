@@ -163,6 +163,8 @@ bool measure_round_trip(tovik::SubstituteCloud& cloud, const fs::path& page, std
   std::vector<std::string> env = tovik::testing::program_environment(home, cloud);
   env.push_back("TOVIK_PROBE_PAGE_DIR=" + page.string());
   {
+    // The program ends at start-up where no tray takes its icon.
+    tovik::testing::FakeSniWatcher tray_host;
     ChildProcess tovik({TOVIK_PROBE}, env);
     std::optional<std::string> line = tovik.read_line_starting("report round-trip", 120s);
     if (!line || !line->starts_with("report round-trip [")) {
@@ -205,8 +207,8 @@ int main(int argc, char** argv) {
   const fs::path demo_page = page_folder(scratch / "demo", {"demo-prefs.js"}, {"ready.js"});
   const fs::path round_trip_page = page_folder(scratch / "round-trip", {}, {"round-trip.js"});
 
-  // The round trips first, before the stand-in tray host runs. Both sides fetch the same answer, and the
-  // substitute does the same work for each.
+  // The round trips first, with a stand-in tray host of their own. Both sides fetch the same answer, and
+  // the substitute does the same work for each.
   cloud.set_check_signatures(false);
   std::vector<double> from_page, by_curl;
   bool ok = measure_round_trip(cloud, round_trip_page, from_page, by_curl);
