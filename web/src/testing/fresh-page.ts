@@ -36,10 +36,16 @@ for (const target of [window, document]) {
   };
 }
 
+// The state of the page loaded last. An earlier page's pending work would
+// still render it, into the new page's root, which it finds by the same id.
+let earlierState: { pointerDown: boolean } | undefined;
+
 export async function freshPage({ answer, stored }: PageOptions = {}) {
   for (const [target, type, listener, options] of added.splice(0)) {
     target.removeEventListener(type, listener, options as EventListenerOptions);
   }
+  // A pressed pointer holds every later render of that page back for good.
+  if (earlierState !== undefined) earlierState.pointerDown = true;
   vi.resetModules();
   localStorage.clear();
   if (stored !== undefined) localStorage.setItem("tovik.prefs.v1", stored);
@@ -65,6 +71,7 @@ export async function freshPage({ answer, stored }: PageOptions = {}) {
     import("../backends/demo"),
     import("../backends/cloud"),
   ]);
+  earlierState = state.state;
   return { calls, root, ...state, ...prefs, ...flows, ...start, ...demo, ...cloud };
 }
 
