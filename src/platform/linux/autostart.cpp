@@ -42,8 +42,8 @@ bool hidden_true(std::istream& in) {
   return false;
 }
 
-// The Exec value for the program file, quoted as the Desktop Entry
-// specification says: the path in double quotes with '"', '`', '$' and '\'
+// The Exec value for the program file, quoted as desktop entry readers
+// expect: the path in double quotes with '"', '`', '$' and '\'
 // escaped by a backslash and '%' doubled; then the key file's own escaping
 // of that text (every backslash doubled, line breaks and tabs as \n, \t, \r).
 std::string exec_value(std::string_view program) {
