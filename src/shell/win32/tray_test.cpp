@@ -7,7 +7,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -26,23 +28,31 @@ HWND wine_tray_icon() {
   return tray != nullptr ? FindWindowExW(tray, nullptr, L"__winex11_tray_icon", nullptr) : nullptr;
 }
 
-void click(HWND target, DWORD down, DWORD up) {
-  RECT r{};
-  GetWindowRect(target, &r);
-  SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+// A click at the middle of `target`, once the window there is `target`:
+// input sent before the icon is on the screen would land elsewhere.
+bool click(HWND target, DWORD down, DWORD up) {
+  // Read again while waiting: the tray may still be placing the icon.
+  POINT middle{};
+  const bool there = pump_until([&] {
+    RECT r{};
+    GetWindowRect(target, &r);
+    middle = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    return WindowFromPoint(middle) == target;
+  });
+  if (!there) return false;
+  SetCursorPos(middle.x, middle.y);
   INPUT input[2] = {};
   input[0].type = input[1].type = INPUT_MOUSE;
   input[0].mi.dwFlags = down;
   input[1].mi.dwFlags = up;
-  SendInput(2, input, sizeof(INPUT));
+  return SendInput(2, input, sizeof(INPUT)) == 2;
 }
 
-void press(WORD key) {
-  INPUT input[2] = {};
-  input[0].type = input[1].type = INPUT_KEYBOARD;
-  input[0].ki.wVk = input[1].ki.wVk = key;
-  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, input, sizeof(INPUT));
+// A key pressed in an open menu, through the menu's own queue, so that it
+// does not depend on where the keyboard focus went.
+void press_in(HWND menu_window, WPARAM key) {
+  PostMessageW(menu_window, WM_KEYDOWN, key, 0);
+  PostMessageW(menu_window, WM_KEYUP, key, 0);
 }
 
 int count(const std::vector<TrayEvent>& events, TrayEventKind kind, MouseButton button, ButtonState state) {
@@ -91,9 +101,19 @@ TEST(TrayIcon, ClicksReachTheHandlerAndTheMenuOpensOnTheRightButton) {
   ASSERT_TRUE(pump_until([&] { return (target = wine_tray_icon()) != nullptr && IsWindowVisible(target); }));
 
   // A left click: the press, then one release (the select message).
-  click(target, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
-  ASSERT_TRUE(pump_until(
-      [&] { return count(events, TrayEventKind::click, MouseButton::left, ButtonState::up) == 1; }));
+  // Wine's tray can drop input that comes while its new icon settles: the
+  // click is sent again, a few times at most, until any of it is heard.
+  const auto heard = [&] {
+    return std::ranges::any_of(events, [](const TrayEvent& e) { return e.kind == TrayEventKind::click; });
+  };
+  for (int attempt = 0; attempt < 5 && !heard(); ++attempt) {
+    ASSERT_TRUE(click(target, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP)) << "the icon is not where it says";
+    pump_until(heard, std::chrono::seconds(3));
+  }
+  ASSERT_TRUE(pump_until([&] {
+    return count(events, TrayEventKind::click, MouseButton::left, ButtonState::up) == 1;
+  })) << count(events, TrayEventKind::click, MouseButton::left, ButtonState::down)
+      << " presses, " << events.size() << " events in all";
   EXPECT_EQ(count(events, TrayEventKind::click, MouseButton::left, ButtonState::down), 1);
   EXPECT_TRUE(chosen.empty());
   // Wine cannot tell the icon's rectangle: the anchor point stands in, on
@@ -110,25 +130,41 @@ TEST(TrayIcon, ClicksReachTheHandlerAndTheMenuOpensOnTheRightButton) {
   // and the menu opens with the new text; the item keeps its id.
   ASSERT_TRUE(item.value()->set_text("Salir de Tovik & más"));
   std::atomic<bool> menu_seen{false};
+  std::atomic<bool> pumped{false};
   std::wstring menu_text;
+  // Chooses by keyboard once the menu shows. An open menu holds the test's
+  // thread in its own loop, so a menu that outlives its bound gets Escape:
+  // the test then fails with a message instead of hanging.
   std::thread chooser([&] {
-    HWND menu_window = nullptr;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((menu_window = FindWindowW(L"#32768", nullptr)) == nullptr || !IsWindowVisible(menu_window)) {
-      if (std::chrono::steady_clock::now() > deadline) return;
+    using Clock = std::chrono::steady_clock;
+    const auto give_up = Clock::now() + std::chrono::seconds(20);
+    const auto stop = give_up + std::chrono::seconds(40);
+    auto escape_after = Clock::time_point::max();
+    while (!pumped && Clock::now() < stop) {
+      HWND menu_window = FindWindowW(L"#32768", nullptr);
+      if (menu_window != nullptr && IsWindowVisible(menu_window)) {
+        if (!menu_seen && Clock::now() < give_up) {
+          auto shown = reinterpret_cast<HMENU>(SendMessageW(menu_window, MN_GETHMENU, 0, 0));
+          wchar_t text[64] = {};
+          GetMenuStringW(shown, 0, text, 64, MF_BYPOSITION);
+          menu_text = text;
+          menu_seen = true;
+          press_in(menu_window, VK_DOWN);
+          press_in(menu_window, VK_RETURN);
+          escape_after = Clock::now() + std::chrono::seconds(5);
+        } else if (Clock::now() > std::min(escape_after, give_up)) {
+          press_in(menu_window, VK_ESCAPE);
+          escape_after = Clock::now() + std::chrono::seconds(1);
+        }
+      }
       std::this_thread::yield();
     }
-    auto shown = reinterpret_cast<HMENU>(SendMessageW(menu_window, MN_GETHMENU, 0, 0));
-    wchar_t text[64] = {};
-    GetMenuStringW(shown, 0, text, 64, MF_BYPOSITION);
-    menu_text = text;
-    menu_seen = true;
-    press(VK_DOWN);
-    press(VK_RETURN);
   });
-  click(target, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
-  const bool was_chosen = pump_until([&] { return !chosen.empty(); });
+  const bool clicked = click(target, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+  const bool was_chosen = clicked && pump_until([&] { return !chosen.empty(); });
+  pumped = true;
   chooser.join();
+  ASSERT_TRUE(clicked);
   ASSERT_TRUE(menu_seen);
   EXPECT_EQ(menu_text, L"Salir de Tovik && más");
   ASSERT_TRUE(was_chosen);
