@@ -244,11 +244,18 @@ TEST_F(Journey, FromFirstStartToSignOut) {
   PageUser::key("Escape");
   EXPECT_TRUE(shown(*tovik, false)) << "Escape did not hide the popup";
 
-  // 7. Spanish relabels the tray's menu item.
+  // 7. Open at login writes and removes the autostart entry; Spanish
+  //    relabels the tray's menu item.
   click_icon();
   ASSERT_TRUE(shown(*tovik, true));
   ASSERT_TRUE(user.click(element("[aria-label=Settings]")));
   ASSERT_TRUE(user.wait_for(is(heading, "Settings")));
+  const fs::path autostart = home_.config_home() / "autostart" / "app.tovik.desktop.desktop";
+  ASSERT_TRUE(user.click(element("input.switch:not(:checked)")));
+  EXPECT_TRUE(iterate_until([&] { return fs::exists(autostart); }, 10s));
+  ASSERT_TRUE(user.click(element("input.switch:checked")));
+  EXPECT_TRUE(iterate_until([&] { return !fs::exists(autostart); }, 10s));
+  ASSERT_TRUE(user.wait_for(element("input.switch:not(:checked)")));
   EXPECT_EQ(menu_labels(), std::vector<std::string>{"Quit Tovik"});
   const std::string language = "document.querySelector('select.language')";
   ASSERT_TRUE(user.click(element("select.language")));  // opens its list at the current choice

@@ -74,12 +74,16 @@ bool PageUser::click(const std::string& target, std::chrono::milliseconds timeou
       continue;
     }
     // No --sync on the moves: xdotool then waits up to 15 s for a pointer
-    // that is already at the spot to move. The move and the click go through
-    // one connection, which the X server takes in order.
+    // that is already at the spot to move.
     if ((*at)[2] == true) {
       const int x = window->x + static_cast<int>((*at)[0].get<double>());
       const int y = window->y + static_cast<int>((*at)[1].get<double>());
-      run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+      run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+      // As a hand does, the press waits until the pointer is seen over the
+      // element: a tooltip that the last button left on screen is a window
+      // above the popup, and would take the press itself.
+      if (!wait_for("(" + target + ").matches(':hover')", 5s)) return false;
+      run("xdotool click 1");
       return true;
     }
     run("xdotool mousemove " + std::to_string(window->x + window->width / 2) + " " +
