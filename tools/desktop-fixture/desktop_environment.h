@@ -26,16 +26,22 @@ class DesktopEnvironment : public ::testing::Environment {
   DesktopEnvironment(TestDesktop::Options options, std::function<bool()> after_start)
       : options_(options), after_start_(std::move(after_start)) {}
 
-  // A display that has answered a client can, rarely, still turn the test's
-  // own start away (seen once in a loaded whole-suite run, never alone): the
-  // start is tried on a fresh desktop, up to three times, and each failure
-  // is told with what became of the display.
+  // Rarely, on a loaded machine, a part of the desktop does not come up in
+  // time, or a display that has answered a client still turns the test's
+  // own start away (each seen once under load, never alone): the
+  // desktop is started afresh, up to three times, and each failure is told
+  // with its cause or with what became of the display.
   void SetUp() override {
     for (int attempt = 1;; ++attempt) {
       desktop_ = std::make_unique<TestDesktop>(options_);
-      if (!desktop_->ok()) fail("no test desktop: " + desktop_->failure());
-      if (!after_start_ || after_start_()) return;
-      const std::string why = "the test's own start on its desktop failed; " + desktop_->display_state();
+      std::string why;
+      if (!desktop_->ok()) {
+        why = "no test desktop: " + desktop_->failure();
+      } else if (!after_start_ || after_start_()) {
+        return;
+      } else {
+        why = "the test's own start on its desktop failed; " + desktop_->display_state();
+      }
       if (attempt == 3) fail(why);
       std::fprintf(stderr, "%s: starting a new desktop\n", why.c_str());
       desktop_.reset();
