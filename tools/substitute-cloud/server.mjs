@@ -76,7 +76,10 @@ function makeCertificate() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tovik-cloud-'));
   const file = (name) => path.join(dir, name);
   const openssl = (...args) => execFileSync('openssl', args, { stdio: ['ignore', 'ignore', 'pipe'] });
-  openssl('req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256', '-nodes', '-days', '2',
+  // The authority signs with RSA: Wine's certificate check misreads an ECDSA
+  // signature whose r or s is shorter than the curve's size (about one
+  // certificate in sixty), which failed every request of that test program.
+  openssl('req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '2',
     '-subj', '/CN=Tovik Test Authority', '-keyout', file('ca.key'), '-out', file('ca.pem'),
     '-addext', 'basicConstraints=critical,CA:TRUE', '-addext', 'keyUsage=critical,keyCertSign,cRLSign');
   openssl('req', '-new', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256', '-nodes',
