@@ -1,5 +1,6 @@
-// The whole program on a desktop of the benchmark's own, side by side with a bare WebKitGTK
-// window showing a static page (bare_webkit_window), in one run. Figures, each the median of its runs:
+// The whole program on a desktop of the benchmark's own, side by side with a
+// bare WebKitGTK window showing a static page (bare_webkit_window), in one
+// run. Figures, each the median of its runs:
 // - start -> tray registered and page run, against the bare window's load;
 // - tray activation -> popup mapped and painted, against showing the bare
 //   window, hidden with its page loaded, at the same place;
@@ -207,8 +208,9 @@ int main(int argc, char** argv) {
   const fs::path demo_page = page_folder(scratch / "demo", {"demo-prefs.js"}, {"ready.js"});
   const fs::path round_trip_page = page_folder(scratch / "round-trip", {}, {"round-trip.js"});
 
-  // The round trips first, with a stand-in tray host of their own. Both sides fetch the same answer, and
-  // the substitute does the same work for each.
+  // The round trips first, with a stand-in tray host of their own. Both
+  // sides fetch the same answer, and the substitute does the same work for
+  // each.
   cloud.set_check_signatures(false);
   std::vector<double> from_page, by_curl;
   bool ok = measure_round_trip(cloud, round_trip_page, from_page, by_curl);

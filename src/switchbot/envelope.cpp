@@ -2,9 +2,10 @@
 // over its text. The pass checks the text as strictly as the program's JSON
 // reader would (one value, nothing but blanks around it, well-formed strings
 // and numbers, no number beyond a double's range, paired surrogate escapes,
-// a UTF-8 byte order mark allowed at the start), reads the top-level members statusCode and message, and
-// notes where the body member's value stands, so that the body's own text goes to the page without being
-// parsed and written out again.
+// a UTF-8 byte order mark allowed at the start), reads the top-level members
+// statusCode and message, and notes where the body member's value stands, so
+// that the body's own text goes to the page without being parsed and written
+// out again.
 #include <algorithm>
 #include <charconv>
 #include <cstdint>

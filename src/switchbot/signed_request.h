@@ -25,8 +25,9 @@ struct ApiRequest {
 };
 
 // The answer's body member, as the text SwitchBot sent it (after the repair
-// of invalid UTF-8), or the failure. Runs off the caller's thread. The future is ready at once for a request
-// that the allow-list refuses; otherwise within the client's 15 s deadline.
+// of invalid UTF-8), or the failure. Runs off the caller's thread. The future
+// is ready at once for a request that the allow-list refuses; otherwise
+// within the client's 15 s deadline.
 // Safe to call from any number of threads at once. Never call get() on the
 // UI thread.
 std::future<Result<JsonText>> signed_request(ApiRequest request);
