@@ -30,7 +30,9 @@ struct HttpRequest {
   std::string url;
   std::optional<std::string> body;                           // sent with POST only
   std::vector<std::pair<std::string, std::string>> headers;  // in this order, then user-agent and accept
-  // Answers with one of these statuses end at the head; their body is never read.
+  // Answers with one of these statuses are answered at their head, with no
+  // body; a short body is still read and dropped, so that the connection
+  // stays open for the next request.
   std::vector<uint16_t> unread_body_statuses;
 };
 
@@ -54,7 +56,7 @@ class HttpClient {
   // Starts the request and returns at once. on_done runs exactly once: on the
   // client's own thread (keep it short), or before send returns for a
   // request refused before anything is sent (a header value with a byte
-  // outside 32..126 other than tab).
+  // outside 32..126 other than tab, a client that is closing).
   virtual void send(HttpRequest request, std::function<void(HttpOutcome)> on_done) = 0;
 };
 
