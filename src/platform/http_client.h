@@ -56,7 +56,7 @@ class HttpClient {
   // Starts the request and returns at once. on_done runs exactly once: on the
   // client's own thread (keep it short), or before send returns for a
   // request refused before anything is sent (a header value with a byte
-  // outside 32..126 other than tab, a client that is closing).
+  // outside 32..126 other than tab).
   virtual void send(HttpRequest request, std::function<void(HttpOutcome)> on_done) = 0;
 };
 
