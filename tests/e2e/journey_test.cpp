@@ -322,7 +322,8 @@ TEST_F(Journey, EachOpeningReadsEachStaleStatusOnce) {
       "/v1.1/devices/C0FFEE000003/status", "/v1.1/devices/C0FFEE000004/status"};
   // The reads at start-up and at the first opening fail, so that each
   // opening finds every status stale.
-  const CloudBehaviour offline = CloudBehaviour::envelope(200, {{"statusCode", 161}, {"message", "device offline"}});
+  const CloudBehaviour offline =
+      CloudBehaviour::envelope(200, {{"statusCode", 161}, {"message", "device offline"}});
   for (int time = 0; time < 2; ++time) {
     for (const std::string& path : reads) cloud_.queue(offline.for_path(path));
   }
@@ -344,7 +345,8 @@ TEST_F(Journey, EachOpeningReadsEachStaleStatusOnce) {
     EXPECT_TRUE(iterate_until([&] { return counts() == once; })) << ::testing::PrintToString(counts());
     // A read too many would come within this bound; waiting can make the
     // check miss one, never fail a sound page.
-    EXPECT_FALSE(iterate_until([&] { return counts() != once; }, 1500ms)) << ::testing::PrintToString(counts());
+    EXPECT_FALSE(iterate_until([&] { return counts() != once; }, 1500ms))
+        << ::testing::PrintToString(counts());
     PageUser::key("Escape");
     ASSERT_TRUE(shown(*tovik, false));
   }

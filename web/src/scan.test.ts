@@ -196,7 +196,15 @@ describe("scanCustomButtons", () => {
     ["saved in another spelling", ["HDMI1"], undefined, [], /hdmi ?1/i, [], ["HDMI1", "Up", "Netflix"]],
     ["saved in another case", ["NETFLIX"], undefined, [], /netflix/i, [], ["NETFLIX", "Up", "HDMI 1"]],
     ["added while the scan runs", [], "TV Up", ["hdmi1"], /hdmi ?1/i, [], ["hdmi1", "Up", "Netflix"]],
-    ["added while its own press is in flight", [], "TV Netflix", ["netflix"], /netflix/i, ["Netflix"], ["netflix", "Up", "HDMI 1"]],
+    [
+      "added while its own press is in flight",
+      [],
+      "TV Netflix",
+      ["netflix"],
+      /netflix/i,
+      ["Netflix"],
+      ["netflix", "Up", "HDMI 1"],
+    ],
   ])("skips and leaves uncounted a name %s", async (_, saved, holdAt, added, name, tried, after) => {
     const backend = new RemotesBackend({ TV: ["Up", "HDMI 1", "Netflix"] }, undefined, holdAt);
     await start([remote("TV")], backend, { customButtons: { TV: saved } });

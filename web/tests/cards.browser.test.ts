@@ -281,13 +281,14 @@ const unusual = {
 describe("device cards in unusual states", () => {
   it("shows a jammed lock as neither locked nor unlocked, with the alert, and both actions in its body", async () => {
     const { page, problems } = await openPage({ bridge: unusual });
-    await page.waitForFunction(() => document.querySelector(".spinning") === null && document.querySelector(".sub.alert"));
+    await page.waitForFunction(
+      () => document.querySelector(".spinning") === null && document.querySelector(".sub.alert") !== null,
+    );
     const lock = card(page, "Front Door");
     expect(await lock.locator(".sub.alert").textContent()).toBe("Jammed!");
     const quick = lock.locator(".quick input");
-    expect(await quick.evaluate((input: HTMLInputElement) => [input.indeterminate, input.checked, input.disabled])).toEqual(
-      [true, false, true],
-    );
+    const look = await quick.evaluate((input: HTMLInputElement) => [input.indeterminate, input.checked, input.disabled]);
+    expect(look).toEqual([true, false, true]);
     await openCard(page, "Front Door");
     const sides = lock.locator(".card-body .pair .btn");
     expect(await sides.allTextContents()).toEqual(["Locked", "Unlocked"]);
@@ -295,11 +296,11 @@ describe("device cards in unusual states", () => {
     expect(await texts(page, ".toast.confirm span")).toEqual(["Unlock Front Door?"]);
     await page.click(".toast.confirm .btn.danger");
     await sides.nth(0).click();
-    await expect
-      .poll(async () => (await bridgeCalls(page)).filter((call) => String(call.args?.path).endsWith("/commands")).length)
-      .toBe(2);
-    const sent = (await bridgeCalls(page)).filter((call) => String(call.args?.path).endsWith("/commands"));
-    expect(sent.map((call) => (call.args?.body as { command: string }).command)).toEqual(["unlock", "lock"]);
+    const sent = async () =>
+      (await bridgeCalls(page))
+        .filter((call) => String(call.args?.path).endsWith("/commands"))
+        .map((call) => (call.args?.body as { command: string }).command);
+    await expect.poll(sent).toEqual(["unlock", "lock"]);
     expect(problems).toEqual([]);
     await page.close();
   });
@@ -329,7 +330,9 @@ describe("device cards in unusual states", () => {
   it.each(["en", "es", "ja"])("shows every subtitle whole in %s, the one about cloud services too", async (language) => {
     const { page } = await openDemo({ stored: JSON.stringify({ language }) });
     const cut = await page.$$eval(".card .sub", (subs) =>
-      subs.filter((sub) => sub.scrollWidth > sub.clientWidth || sub.scrollHeight > sub.clientHeight).map((sub) => sub.textContent),
+      subs
+        .filter((sub) => sub.scrollWidth > sub.clientWidth || sub.scrollHeight > sub.clientHeight)
+        .map((sub) => sub.textContent),
     );
     expect(cut).toEqual([]);
     const hallway = page.locator(".card", { has: page.locator(".sub", { hasText: /Cloud|nube|クラウド/ }) });

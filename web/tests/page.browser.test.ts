@@ -304,12 +304,10 @@ describe("failures in the user's language", () => {
       pausedClock: true,
     });
     await page.waitForSelector(".content .error");
-    expect(await texts(page, ".content .error")).toEqual(["SwitchBot tardó demasiado en responder. Inténtalo de nuevo."]);
+    const failure = "SwitchBot tardó demasiado en responder. Inténtalo de nuevo.";
+    expect(await texts(page, ".content .error")).toEqual([failure]);
     await page.clock.runFor(10_000);
-    expect(await texts(page, ".content .error, .content .btn")).toEqual([
-      "SwitchBot tardó demasiado en responder. Inténtalo de nuevo.",
-      "Reintentar",
-    ]);
+    expect(await texts(page, ".content .error, .content .btn")).toEqual([failure, "Reintentar"]);
     expect(await page.$(".spinner")).toBeNull();
     await page.click("text=Reintentar");
     await page.waitForFunction(() => document.querySelectorAll(".card").length === 3);
@@ -318,7 +316,13 @@ describe("failures in the user's language", () => {
   });
 
   // A device list that names one device with a number: it shows under its id.
-  const oddList = { deviceList: [{ deviceId: "ODD1", deviceName: 7, deviceType: "Color Bulb" }, account["GET /devices"].body.deviceList[0]] };
+  const oddList = {
+    deviceList: [{ deviceId: "ODD1", deviceName: 7, deviceType: "Color Bulb" }, account["GET /devices"].body.deviceList[0]],
+  };
+  const saving = { es: "No se pudieron guardar tus ajustes en este equipo.", ja: "設定をこのコンピューターに保存できませんでした。" };
+  const connected = { es: "Conectado. Se encontraron 2 dispositivos.", ja: "接続しました。2台のデバイスが見つかりました。" };
+  const scene = { ...account, "POST /scenes/SCENE1/execute": { error: { reason: "odd" } } };
+  const noMessage = { code: null, kind: "invalid_input", message: "" };
   const cases: [string, StandIn, (page: Page) => Promise<unknown>, string, Record<"es" | "ja", string>][] = [
     [
       "storage that refuses a save",
@@ -333,11 +337,14 @@ describe("failures in the user's language", () => {
         await page.click(".header .icon-btn >> nth=0");
       },
       ".toast.error",
-      { es: "No se pudieron guardar tus ajustes en este equipo.", ja: "設定をこのコンピューターに保存できませんでした。" },
+      saving,
     ],
     [
       "a device list with a name that is not text",
-      { answers: { has_credentials: false, save_credentials: oddList }, api: { ...account, "GET /devices": { body: oddList } } },
+      {
+        answers: { has_credentials: false, save_credentials: oddList },
+        api: { ...account, "GET /devices": { body: oddList } },
+      },
       async (page) => {
         await page.fill("input[name=token]", "t".repeat(96));
         await page.click(".btn.primary");
@@ -345,28 +352,32 @@ describe("failures in the user's language", () => {
         expect(await texts(page, ".card .name")).toEqual(["Desk Lamp", "ODD1"]);
       },
       ".toast",
-      { es: "Conectado. Se encontraron 2 dispositivos.", ja: "接続しました。2台のデバイスが見つかりました。" },
+      connected,
     ],
     [
       "a rejection without a kind",
-      { answers: { has_credentials: true }, api: { ...account, "POST /scenes/SCENE1/execute": { error: { reason: "odd" } } } },
+      { answers: { has_credentials: true }, api: scene },
       (page) => page.click(".scenes .chip"),
       ".toast.error",
       { es: "Good Morning: Algo salió mal.", ja: "Good Morning: 問題が発生しました。" },
     ],
     [
       "a refused pair without a message",
-      { answers: { has_credentials: false }, failures: { save_credentials: { code: null, kind: "invalid_input", message: "" } } },
+      { answers: { has_credentials: false }, failures: { save_credentials: noMessage } },
       (page) => page.click(".btn.primary"),
       ".btn.primary + p.error",
       { es: "Algo salió mal.", ja: "問題が発生しました。" },
     ],
   ];
 
-  it.each(cases.flatMap(([what, ...rest]) => (["es", "ja"] as const).map((language) => [what, language, ...rest] as const)))(
+  const inEachLanguage = cases.flatMap(([what, ...rest]) =>
+    (["es", "ja"] as const).map((language) => [what, language, ...rest] as const),
+  );
+  it.each(inEachLanguage)(
     "words %s in %s",
     async (_, language, bridge, act, selector, sentence) => {
-      const { page } = await openPage({ bridge: { ...bridge, answers: { ...bridge.answers, system_language: language } } });
+      const answers = { ...bridge.answers, system_language: language };
+      const { page } = await openPage({ bridge: { ...bridge, answers } });
       await page.waitForSelector(".header h1");
       await act(page);
       await page.waitForSelector(selector);

@@ -71,7 +71,7 @@ describe("CloudBackend", () => {
 
   // What cannot be read is left out (or named by its id); the rest still loads.
   const lamp = { deviceId: "B2", deviceName: "Lamp", deviceType: "Color Bulb" };
-  const shownLamp = { id: "B2", name: "Lamp", kind: "physical", type: "Color Bulb", hubId: undefined, cloud: undefined };
+  const shownLamp = { id: "B2", name: "Lamp", kind: "physical", type: "Color Bulb" };
   const scene = { sceneId: "S1", sceneName: "Night" };
   it.each([
     [
@@ -183,7 +183,9 @@ describe("the command wrappers", () => {
       "B3",
       "TV",
     ]);
-    const unreadable = await wrappers(async () => ({ deviceList: [{ deviceId: 5 }, { deviceId: "B1", deviceName: 7 }] }));
+    const unreadable = await wrappers(async () => ({
+      deviceList: [{ deviceId: 5 }, { deviceId: "B1", deviceName: 7 }],
+    }));
     expect((await unreadable.saveCredentials("t", "s")).map((device) => device.name)).toEqual(["B1"]);
     const refused = await wrappers(() => Promise.reject("save_credentials: missing argument token"));
     await expect(refused.saveCredentials("t", "s")).rejects.toMatchObject({
