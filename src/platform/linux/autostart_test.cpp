@@ -73,6 +73,14 @@ TEST_F(Autostart, AFolderThatCannotBeMadeIsAnError) {
   EXPECT_FALSE(enabled());
 }
 
+std::string exec_line(const std::string& entry) {
+  std::istringstream in(entry);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("Exec=")) return line;
+  }
+  return "(no Exec line)";
+}
+
 // The Exec line as written. GLib's reading accepts an unescaped "$" or "`"
 // as it stands, so only the text shows the escaping that other readers of
 // the entry (and a shell) need: each reserved character behind a backslash,
@@ -91,10 +99,7 @@ TEST(AutostartEntry, ExecLineEscapesWhatTheQuotingReserves) {
       {"/opt/a$`\"\\%/tovik", R"(Exec=env "/opt/a\\$\\`\\"\\\\%%/tovik")"},
   };
   for (const Case& c : cases) {
-    const std::string entry = autostart_entry(c.program);
-    EXPECT_NE(entry.find(std::string("\n") + c.exec + "\n"), std::string::npos)
-        << c.program << " gave:\n"
-        << entry;
+    EXPECT_EQ(exec_line(autostart_entry(c.program)), c.exec) << c.program;
   }
 }
 
