@@ -86,8 +86,9 @@ TrayIconSpec icon_alone() {
 TEST(XembedTrayWait, NoTrayIsTheStartUpError) {
   auto icon = build_tray_icon_within(icon_alone(), 300ms);
   ASSERT_FALSE(icon.ok()) << "an icon that no tray took was built";
-  EXPECT_EQ(icon.error().message,
-            "tray: no system tray took the icon: neither a StatusNotifierItem host nor an XEmbed tray is running");
+  EXPECT_EQ(
+      icon.error().message,
+      "tray: no system tray took the icon: neither a StatusNotifierItem host nor an XEmbed tray is running");
 }
 
 // At login the panel may start after the program: a tray that comes 3 s
