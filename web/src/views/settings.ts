@@ -154,7 +154,7 @@ function confirmClear(): void {
     await stopScan();
     // "Yes" holds for the number asked about: a changed number is asked anew.
     if (savedButtonCount() !== count) {
-      confirmClear();
+      if (savedButtonCount() > 0) confirmClear();
       return;
     }
     prefs.customButtons = idRecord();
