@@ -2,6 +2,7 @@
 // let go, a stepper that sends 700 ms after its last press, and a number box
 // with a "Go" button. They share how the value is found, shown and sent.
 import type { NumberControl, SliderControl, StepperControl } from "../../catalog/types";
+import { dropUnapplied, keepUnapplied, markApplied, unappliedChoice } from "../app/place";
 import { buildElement } from "../dom";
 import { commandBusyKey } from "../flows";
 import { controlValueText, fixedText, numericValue, roundToHundredths, textForm } from "../format";
@@ -25,6 +26,12 @@ interface NumericKeys {
 }
 
 const stepperDelayMs = 700;
+
+/** A stepper's presses waiting for their send. */
+interface PendingRun {
+  value: number;
+  timer?: ReturnType<typeof setTimeout>;
+}
 
 /** The value on show: the status's, else the default, else the middle of the range (halves up). */
 function numericStart(control: NumericKeys, status: Readonly<Record<string, unknown>> | undefined): number {
@@ -78,13 +85,20 @@ export function renderNumeric(context: ControlContext, control: NumericControl):
   }
 
   if (control.kind === "stepper") {
+    // A run of presses not sent yet goes on from where it was, whatever renders meanwhile.
+    const pending = unappliedChoice<PendingRun>(busyKey);
+    if (pending !== undefined) value = pending.value;
     const shown = buildElement("span", { class: "row-value" }, valueText());
-    let timer: ReturnType<typeof setTimeout> | undefined;
     const press = (direction: 1 | -1) => {
       value = Math.min(keys.max, Math.max(keys.min, roundToHundredths(value + direction * step)));
       shown.textContent = valueText();
-      clearTimeout(timer);
-      timer = setTimeout(() => send(value), stepperDelayMs);
+      const run = unappliedChoice<PendingRun>(busyKey) ?? keepUnapplied<PendingRun>(busyKey, { value });
+      run.value = value;
+      clearTimeout(run.timer);
+      run.timer = setTimeout(() => {
+        dropUnapplied(busyKey);
+        send(run.value);
+      }, stepperDelayMs);
     };
     const button = (text: string, name: string, direction: 1 | -1) =>
       buildElement(
@@ -92,7 +106,7 @@ export function renderNumeric(context: ControlContext, control: NumericControl):
         {
           class: "btn small",
           type: "button",
-          "aria-label": translate(name),
+          "aria-label": translate(name, { label: keys.label }),
           disabled: busy,
           onClick: () => press(direction),
         },
@@ -102,7 +116,13 @@ export function renderNumeric(context: ControlContext, control: NumericControl):
       "div",
       { class: "row" },
       label,
-      buildElement("div", { class: "stepper" }, button("−", "Decrease", -1), shown, button("+", "Increase", 1)),
+      buildElement(
+        "div",
+        { class: "stepper" },
+        button("−", "Lower {label}", -1),
+        shown,
+        button("+", "Raise {label}", 1),
+      ),
     );
   }
 
@@ -114,6 +134,7 @@ export function renderNumeric(context: ControlContext, control: NumericControl):
     step,
     value: "",
     placeholder: "",
+    "aria-label": keys.label,
     onKeydown: (event: KeyboardEvent) => {
       if (event.key === "Enter") go();
     },
@@ -123,6 +144,7 @@ export function renderNumeric(context: ControlContext, control: NumericControl):
     const entered = input.value.trim() === "" ? NaN : Number(input.value);
     if (!Number.isFinite(entered) || entered < keys.min || entered > keys.max) return;
     if (Number.isInteger(step) && !Number.isInteger(entered)) return;
+    markApplied(input);
     send(entered);
   };
   return buildElement(
