@@ -7,15 +7,18 @@ import { markApplied } from "./app/place";
 export function onChoice(select: HTMLSelectElement, choose: () => void): void {
   // Set from a key press until the events of its default action are over.
   let keyed = false;
-  const chosen = () => {
+  const chosen = (): boolean => {
     const option = select.selectedOptions[0];
-    if (option === undefined || option.defaultSelected) return;
+    if (!select.isConnected || option === undefined || option.defaultSelected) return false;
     markApplied(select);
     choose();
+    return true;
   };
+
   select.addEventListener("keydown", (event) => {
     if (event.key === "Enter") {
-      chosen();
+      // Confirming a choice does not open the list as well.
+      if (chosen()) event.preventDefault();
       return;
     }
     keyed = true;
@@ -26,7 +29,7 @@ export function onChoice(select: HTMLSelectElement, choose: () => void): void {
   select.addEventListener("change", () => {
     if (!keyed) chosen();
   });
-  select.addEventListener("blur", () => {
-    if (select.isConnected) chosen();
-  });
+  // After the events of the moment: a choice made as the focus leaves must
+  // not render before the focus has reached the element the user went to.
+  select.addEventListener("blur", () => setTimeout(chosen));
 }

@@ -9,6 +9,8 @@ import { callPage, card, openCard, openPage, servePageInChromium, type Watched }
 servePageInChromium();
 
 const renderNow = (page: Page) => callPage(page, "showToast", "A render");
+// What the demo was asked to do arrives after its own delay, longer on a busy machine.
+const patience = { timeout: 5000 };
 
 /** Where the keyboard is: the focused element's tag, name and caret. */
 const focusOf = (page: Page) =>
@@ -54,7 +56,7 @@ const renderCases: RenderCase[] = [
       await renderNow(page);
       expect(await focusOf(page)).toEqual({ on: "input Go to channel", value: "42" });
       await page.keyboard.press("Enter");
-      await expect.poll(() => demoCommands.map(({ body }) => body.parameter)).toEqual(["42"]);
+      await expect.poll(() => demoCommands.map(({ body }) => body.parameter), patience).toEqual(["42"]);
     },
   },
   {
@@ -147,8 +149,27 @@ describe("a render while the user is in the middle of something", () => {
   });
 });
 
+describe("the setup screen from the keyboard", () => {
+  it("Enter in a setup box connects, and the keyboard goes on into the list", async () => {
+    const devices = { deviceList: [{ deviceId: "BULB1", deviceName: "Desk Lamp", deviceType: "Color Bulb" }] };
+    const { page, problems } = await openPage({
+      bridge: {
+        answers: { has_credentials: false, save_credentials: devices },
+        api: { "GET /devices": { body: devices }, "GET /scenes": { body: [] } },
+      },
+    });
+    await page.getByRole("textbox", { name: "Secret key" }).focus();
+    await page.keyboard.type("s");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector(".card");
+    expect((await focusOf(page)).on).toBe("button Refresh");
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
 describe("the demo with the keyboard alone", () => {
-  it("opens a card, moves a slider, applies a form, stars and hides a device and answers the unlock question", async () => {
+  it("opens a card, moves a slider, applies a form, stars and hides a device, steps and answers the unlock question", async () => {
     const { page, demoCommands, problems } = await demo();
     await page.evaluate(() => {
       const w = window as unknown as { pointers: number };
@@ -175,7 +196,7 @@ describe("the demo with the keyboard alone", () => {
     expect(await curtainHead.getAttribute("aria-expanded")).toBe("true");
     await tabTo("the curtain's slider", focused(card(page, "Bedroom Curtain").getByRole("slider")));
     await page.keyboard.press("ArrowRight");
-    await expect.poll(sent).toEqual(["demo-curtain setPosition"]);
+    await expect.poll(sent, patience).toEqual(["demo-curtain setPosition"]);
     await stillOn("input Closed");
 
     const purifier = card(page, "Air Purifier");
@@ -187,16 +208,31 @@ describe("the demo with the keyboard alone", () => {
     await stillOn("button Fan");
     await tabTo("Apply", focused(purifier.getByRole("button", { name: "Apply mode" })));
     await page.keyboard.press("Enter");
-    await expect.poll(sent).toContain("demo-purifier setMode");
+    await expect.poll(sent, patience).toContain("demo-purifier setMode");
     await stillOn("button Apply mode");
     await tabTo("Favorite", focused(purifier.getByRole("button", { name: "Favorite" })));
     await page.keyboard.press("Enter");
     await stillOn("button Unfavorite");
     expect(await purifier.locator(".star").count()).toBe(1);
+    // Gone up to the favourites, and the list with it.
+    const inSight = await page.evaluate(() => {
+      const box = document.activeElement!.getBoundingClientRect();
+      const area = document.querySelector(".content")!.getBoundingClientRect();
+      return box.top >= area.top && box.bottom <= area.bottom;
+    });
+    expect(inSight).toBe(true);
     await page.keyboard.press("Tab");
     await page.keyboard.press("Enter");
     expect(await purifier.count()).toBe(0);
     expect((await focusOf(page)).on).toMatch(/^button /);
+
+    const radiator = card(page, "Radiator");
+    await tabTo("the radiator", focused(radiator.locator(".card-open")));
+    await page.keyboard.press("Enter");
+    await tabTo("the radiator's target", focused(radiator.getByRole("button", { name: "Raise Target" })));
+    await page.keyboard.press("Enter");
+    await expect.poll(sent, patience).toContain("demo-thermo setManualModeTemperature");
+    await stillOn("button Raise Target");
 
     const lock = card(page, "Front Door").getByRole("switch");
     await tabTo("the lock", focused(lock));
@@ -205,9 +241,9 @@ describe("the demo with the keyboard alone", () => {
     await stillOn("button Cancel");
     await page.keyboard.press("Tab");
     await page.keyboard.press("Enter");
-    await expect.poll(sent).toContain("demo-lock unlock");
+    await expect.poll(sent, patience).toContain("demo-lock unlock");
     await stillOn("input Lock for Front Door");
-    await expect.poll(() => lock.isChecked()).toBe(false);
+    await expect.poll(() => lock.isChecked(), patience).toBe(false);
 
     expect(await page.evaluate(() => (window as unknown as { pointers: number }).pointers)).toBe(0);
     expect(problems).toEqual([]);
@@ -224,7 +260,7 @@ describe("the demo with the keyboard alone", () => {
     await page.waitForTimeout(300);
     expect(demoCommands).toEqual([]);
     await page.keyboard.press("Enter");
-    await expect.poll(() => demoCommands.map(({ body }) => body.parameter)).toEqual(["baby"]);
+    await expect.poll(() => demoCommands.map(({ body }) => body.parameter), patience).toEqual(["baby"]);
     expect((await focusOf(page)).on).toBe("select Mode");
     await page.close();
   });

@@ -5,28 +5,35 @@
 // selection, the values typed or chosen but not yet applied, and the scroll
 // offset, and gives them back to the same elements of the new build.
 //
-// An element is found again by its place: the "data-key" attributes of its
+// An element is found again by its spot: the "data-key" attributes of its
 // ancestors (screen, device, control, field), outermost first, then its own
 // "data-key", or else its tag and name with its rank among the elements of
-// that tag and name under the nearest keyed ancestor.
+// that tag and name under the nearest keyed ancestor; after a change of
+// language, which renames them all, its tag and rank alone.
 
 const focusable = "button, input, select, textarea, [tabindex]";
 // Fields whose value the user types: kept until the control applies it.
 const typedTypes = new Set(["text", "password", "search", "email", "url", "tel", "number"]);
 
-type Path = readonly string[];
+interface Spot {
+  readonly scopes: readonly string[];
+  readonly named: string;
+  readonly ranked: string;
+}
 
 interface Edited {
-  readonly path: Path;
+  readonly spot: Spot;
   readonly value: string;
 }
 
 interface Focus {
-  readonly path: Path;
+  readonly spot: Spot;
   readonly selection: readonly [number, number, "forward" | "backward" | "none"] | undefined;
-  /** The places of the elements after it, then of those before it, nearest first. */
-  readonly around: readonly Path[];
+  /** The spots of the elements after it, then of those before it, nearest first. */
+  readonly around: readonly Spot[];
   readonly inDialog: boolean;
+  /** It was in sight: if a render moves it out (a starred device goes up to the favourites), it follows. */
+  readonly inSight: boolean;
 }
 
 /** What a rebuild must give back. */
@@ -42,7 +49,7 @@ function scopeOf(element: Element): Element | null {
   return null;
 }
 
-function identity(element: Element): string {
+function named(element: Element): string {
   const name =
     element.getAttribute("aria-label") ??
     element.getAttribute("name") ??
@@ -52,27 +59,30 @@ function identity(element: Element): string {
   return `${element.localName} ${name}`;
 }
 
+const ranked = (element: Element) => element.localName;
+
 /** The focusable elements whose nearest keyed ancestor is `scope` (the page's top when null). */
 function members(scope: Element | null): Element[] {
   return [...(scope ?? document).querySelectorAll(focusable)].filter((element) => scopeOf(element) === scope);
 }
 
-function ownKey(element: Element): string {
+/** The element's key in its scope: its own "data-key", else what `kind` says of it, with its rank among the alike. */
+function ownKey(element: Element, kind: (element: Element) => string): string {
   const key = element.getAttribute("data-key");
   if (key !== null) return key;
-  const id = identity(element);
+  const id = kind(element);
   const rank = members(scopeOf(element))
-    .filter((other) => identity(other) === id)
+    .filter((other) => kind(other) === id)
     .indexOf(element);
   return `${id}#${rank}`;
 }
 
-function pathOf(element: Element): Path {
-  const path = [ownKey(element)];
+function spotOf(element: Element): Spot {
+  const scopes: string[] = [];
   for (let scope = scopeOf(element); scope !== null; scope = scopeOf(scope)) {
-    path.unshift(scope.getAttribute("data-key") ?? "");
+    scopes.unshift(scope.getAttribute("data-key") ?? "");
   }
-  return path;
+  return { scopes, named: ownKey(element, named), ranked: ownKey(element, ranked) };
 }
 
 function keyedChild(scope: Element | null, key: string): Element | undefined {
@@ -81,17 +91,27 @@ function keyedChild(scope: Element | null, key: string): Element | undefined {
   );
 }
 
-/** The element at `path` in the page now; with `partly`, the deepest keyed ancestor of it that is left. */
-function find(path: Path, partly = false): Element | undefined {
+/** The deepest of the spot's scopes that the page has now, and whether all are there. */
+function deepestScope(spot: Spot): { scope: Element | null; whole: boolean } {
   let scope: Element | null = null;
-  for (const key of path.slice(0, -1)) {
+  for (const key of spot.scopes) {
     const next = keyedChild(scope, key);
-    if (next === undefined) return partly ? (scope ?? undefined) : undefined;
+    if (next === undefined) return { scope, whole: false };
     scope = next;
   }
-  const last = path[path.length - 1] ?? "";
-  const found = keyedChild(scope, last) ?? members(scope).find((element) => ownKey(element) === last);
-  return found ?? (partly ? (scope ?? undefined) : undefined);
+  return { scope, whole: true };
+}
+
+/** The element at `spot` in the page now. */
+function find(spot: Spot): Element | undefined {
+  const { scope, whole } = deepestScope(spot);
+  if (!whole) return undefined;
+  const inScope = members(scope);
+  return (
+    keyedChild(scope, spot.named) ??
+    inScope.find((element) => ownKey(element, named) === spot.named) ??
+    inScope.find((element) => ownKey(element, ranked) === spot.ranked)
+  );
 }
 
 function isTyped(element: Element): element is HTMLInputElement | HTMLTextAreaElement {
@@ -124,10 +144,17 @@ function isEnabled(element: Element): boolean {
   return !(element as HTMLButtonElement).disabled && element.getAttribute("aria-disabled") !== "true";
 }
 
+/** Whether the element shows within the part of its scrolling area on show. */
+function inSight(element: Element): boolean {
+  const box = element.getBoundingClientRect();
+  const area = element.closest(".content")?.getBoundingClientRect() ?? { top: 0, bottom: window.innerHeight };
+  return box.bottom > area.top && box.top < area.bottom;
+}
+
 function notePlace(): Place {
   const edited = [...document.querySelectorAll("input, select, textarea")].flatMap((element) => {
     const value = unappliedValue(element);
-    return value === undefined ? [] : [{ path: pathOf(element), value }];
+    return value === undefined ? [] : [{ spot: spotOf(element), value }];
   });
   const active = document.activeElement;
   if (active === null || active === document.body || !active.isConnected) return { focus: undefined, edited };
@@ -141,10 +168,11 @@ function notePlace(): Place {
       : undefined;
   return {
     focus: {
-      path: pathOf(active),
+      spot: spotOf(active),
       selection,
-      around: [...after, ...before].map(pathOf),
+      around: [...after, ...before].map(spotOf),
       inDialog: active.closest("[role=alertdialog]") !== null,
+      inSight: inSight(active),
     },
     edited,
   };
@@ -184,15 +212,15 @@ function focusOn(element: Element): void {
  * hidden device's card went away).
  */
 function landing(focus: Focus): Element | undefined {
-  const same = find(focus.path);
+  const same = find(focus.spot);
   if (same !== undefined) return same;
   const near = (within: Element | undefined) =>
     focus.around
-      .map((path) => find(path))
+      .map((spot) => find(spot))
       .find((element) => element !== undefined && isEnabled(element) && (within?.contains(element) ?? true));
   // Within the screen: the screen itself is no control or card.
-  const scope = find(focus.path, true);
-  if (scope !== undefined && scopeOf(scope) !== null) {
+  const { scope } = deepestScope(focus.spot);
+  if (scope !== null && scopeOf(scope) !== null) {
     const inside = near(scope) ?? [...scope.querySelectorAll(focusable)].find(isEnabled);
     if (inside !== undefined) return inside;
   }
@@ -203,7 +231,8 @@ function restoreFocus(focus: Focus): void {
   const element = landing(focus);
   if (element === undefined) return;
   focusOn(element);
-  if (focus.selection !== undefined && isTyped(element) && find(focus.path) === element) {
+  if (focus.inSight && !inSight(element)) element.scrollIntoView({ block: "nearest" });
+  if (focus.selection !== undefined && isTyped(element) && find(focus.spot) === element) {
     try {
       element.setSelectionRange(...focus.selection);
     } catch {
@@ -213,8 +242,8 @@ function restoreFocus(focus: Focus): void {
 }
 
 function restoreValues(edited: readonly Edited[]): void {
-  for (const { path, value } of edited) {
-    const element = find(path);
+  for (const { spot, value } of edited) {
+    const element = find(spot);
     if (element !== undefined && (isTyped(element) || element instanceof HTMLSelectElement)) element.value = value;
   }
 }

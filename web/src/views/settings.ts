@@ -80,7 +80,8 @@ function startAtLoginRow(): HTMLElement {
 export function languageSelect(): HTMLElement {
   const select = buildElement(
     "select",
-    { class: "language", "aria-label": translate("Language") },
+    // Keyed: its name changes with the language it chooses.
+    { class: "language", "aria-label": translate("Language"), "data-key": "language" },
     buildElement("option", { value: "" }, translate("Same as system")),
     Languages.map(({ code, name }) => buildElement("option", { value: code }, name)),
   );
