@@ -295,9 +295,9 @@ function firstFocusable(container: Element): Element | undefined {
  * caret, values, choices and scroll offset. A new screen drops the choices
  * of the last one, takes the focus where the user was on it last (else its
  * first control) when the focus was on an element, and starts at the top,
- * except the main screen, which takes the offset on show (the list keeps
- * its place when the user comes back to it). A confirmation that opens
- * takes the focus; when it closes the focus goes back where it was.
+ * except the main screen, which takes over the offset of the content that
+ * was on show. A confirmation that opens takes the focus; when it closes
+ * the focus goes back where it was.
  */
 export function renderScreen(root: HTMLElement, screen: string, build: () => HTMLElement[]): void {
   const offset = root.querySelector(".content")?.scrollTop ?? 0;
