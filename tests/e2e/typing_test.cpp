@@ -67,8 +67,9 @@ TEST(FastTyping, EveryKeyLandsInTheBoxItWasTypedInto) {
   for (int run = 1; run <= runs; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     // Both boxes empty, as the user's own Ctrl+A and Delete would leave them.
-    ASSERT_TRUE(user.read("document.querySelectorAll('input.text').forEach((box) => { box.value = ''; "
-                          "box.dispatchEvent(new Event('input')); }) ?? 1"));
+    ASSERT_TRUE(
+        user.read("document.querySelectorAll('input.text').forEach((box) => { box.value = ''; "
+                  "box.dispatchEvent(new Event('input')); }) ?? 1"));
     (void)command_output("xdotool mousemove " + token_box + " click 1");
     ASSERT_TRUE(user.wait_for("document.activeElement?.name === 'token'", 5s));
     // One command line, so that nothing of the test comes between the last

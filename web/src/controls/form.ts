@@ -12,6 +12,7 @@ import { idRecord } from "../prefs";
 import type { ControlContext } from "./context";
 import { formParameter } from "./form-parameter";
 import { renderPicker } from "./picker";
+import { stepperGroup } from "./stepper";
 import { commandBody, ownMember, showIfHolds } from "./values";
 
 type Values = Record<string, CatalogValue>;
@@ -76,28 +77,11 @@ export function renderForm(context: ControlContext, control: FormControl): HTMLE
       change(field.id, Math.min(max, Math.max(min, now + direction * step)));
       shown.textContent = valueText();
     };
-    const button = (text: string, name: string, direction: 1 | -1) =>
-      buildElement(
-        "button",
-        {
-          class: "btn small",
-          type: "button",
-          "aria-label": translate(name, { label: field.label }),
-          onClick: () => press(direction),
-        },
-        text,
-      );
     return buildElement(
       "div",
       { class: "row", "data-key": field.id },
       buildElement("span", { class: "field-label" }, field.label),
-      buildElement(
-        "div",
-        { class: "stepper" },
-        button("−", "Lower {label}", -1),
-        shown,
-        button("+", "Raise {label}", 1),
-      ),
+      stepperGroup(field.label, shown, press),
     );
   };
 

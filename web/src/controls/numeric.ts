@@ -8,6 +8,7 @@ import { commandBusyKey } from "../flows";
 import { controlValueText, fixedText, numericValue, roundToHundredths, textForm } from "../format";
 import { translate } from "../i18n";
 import type { ControlContext } from "./context";
+import { stepperGroup } from "./stepper";
 import { commandBody, fillIn, ownMember } from "./values";
 
 type NumericControl = SliderControl | StepperControl | NumberControl;
@@ -100,30 +101,7 @@ export function renderNumeric(context: ControlContext, control: NumericControl):
         send(run.value);
       }, stepperDelayMs);
     };
-    const button = (text: string, name: string, direction: 1 | -1) =>
-      buildElement(
-        "button",
-        {
-          class: "btn small",
-          type: "button",
-          "aria-label": translate(name, { label: keys.label }),
-          disabled: busy,
-          onClick: () => press(direction),
-        },
-        text,
-      );
-    return buildElement(
-      "div",
-      { class: "row" },
-      label,
-      buildElement(
-        "div",
-        { class: "stepper" },
-        button("−", "Lower {label}", -1),
-        shown,
-        button("+", "Raise {label}", 1),
-      ),
-    );
+    return buildElement("div", { class: "row" }, label, stepperGroup(keys.label, shown, press, busy));
   }
 
   const input = buildElement("input", {
