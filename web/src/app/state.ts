@@ -194,6 +194,8 @@ export function render(): void {
     return;
   }
   state.renderPending = false;
+  // The select that it chose from is about to be replaced.
+  choiceMadeIn = undefined;
   const root = document.getElementById("app");
   if (root === null) return;
   renderScreen(root, state.screen, () => {

@@ -39,9 +39,8 @@ export function deviceCard(device: Device, profile: DeviceProfile): HTMLElement 
   const favorite = prefs.favorites.includes(device.id);
   const alert = facts.alert ? " alert" : "";
 
-  const bodyId = `body-${device.id}`;
-  // The whole head opens the card under a pointer; its button, icon and
-  // title, is the keyboard's way in. The quick toggle sits beside it.
+  // A click anywhere on the head opens the card; its button (the icon and
+  // the title) is the way in from the keyboard, the quick toggle beside it.
   const head = buildElement(
     "div",
     {
@@ -58,7 +57,7 @@ export function deviceCard(device: Device, profile: DeviceProfile): HTMLElement 
         type: "button",
         "data-key": "head",
         "aria-expanded": String(open),
-        "aria-controls": open ? bodyId : undefined,
+        "aria-controls": open ? bodyIdOf(device) : undefined,
       },
       buildElement("div", { class: `card-icon${alert}` }, iconElement(profile.icon, 18)),
       buildElement(
@@ -90,17 +89,13 @@ export function deviceCard(device: Device, profile: DeviceProfile): HTMLElement 
     "div",
     { class: open ? "card expanded" : "card", "data-key": device.id },
     head,
-    open && cardBody(device, profile, context, facts, bodyId),
+    open && cardBody(device, profile, context, facts),
   );
 }
 
-function cardBody(
-  device: Device,
-  profile: DeviceProfile,
-  context: ControlContext,
-  facts: CardFacts,
-  id: string,
-): HTMLElement {
+const bodyIdOf = (device: Device) => `body-${device.id}`;
+
+function cardBody(device: Device, profile: DeviceProfile, context: ControlContext, facts: CardFacts): HTMLElement {
   const advancedShown = state.showAdvanced.has(device.id);
   const shown = <T extends { advanced?: boolean }>(items: readonly T[]) =>
     items.filter((item) => advancedShown || !item.advanced);
@@ -109,7 +104,7 @@ function cardBody(
 
   return buildElement(
     "div",
-    { class: "card-body", id },
+    { class: "card-body", id: bodyIdOf(device) },
     profile.isFallback &&
       !facts.noCloud &&
       buildElement(
