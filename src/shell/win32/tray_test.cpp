@@ -186,16 +186,29 @@ bool icon_gone() {
   return pump_until([] { return wine_tray_icon() == nullptr; }, std::chrono::seconds(5));
 }
 
+// The icon built with every call passed on to Wine's notification area.
+class IconInWinesTray : public ::testing::Test {
+ protected:
+  void build() {
+    auto decoded = decode_png(tray_icon_png());
+    ASSERT_TRUE(decoded.ok());
+    image_ = std::move(decoded).value();
+    auto built = build_tray_icon_over(icon_recording(image_, events_), shell_.notify());
+    ASSERT_TRUE(built.ok()) << built.error().message;
+    icon_ = std::move(built).value();
+  }
+
+  RgbaImage image_;
+  std::vector<TrayEvent> events_;
+  PassingShell shell_;
+  std::shared_ptr<TrayIcon> icon_;
+};
+
 // At log-on the shell may take the icon and still let the add time out: the
 // program finds the icon there, and takes it out at the end.
-TEST(TrayIcon, AnAddThatTimesOutButTakesTheIconCountsAsAdded) {
-  auto image = decode_png(tray_icon_png());
-  ASSERT_TRUE(image.ok());
-  std::vector<TrayEvent> events;
-  PassingShell shell;
-  shell.busy = true;
-  auto icon = build_tray_icon_over(icon_recording(image.value(), events), shell.notify());
-  ASSERT_TRUE(icon.ok()) << icon.error().message;
+TEST_F(IconInWinesTray, AnAddThatTimesOutButTakesTheIconCountsAsAdded) {
+  shell_.busy = true;
+  ASSERT_NO_FATAL_FAILURE(build());
   EXPECT_TRUE(icon_shown());
   remove_tray_icons();
   EXPECT_TRUE(icon_gone()) << "the icon stayed in the notification area";
@@ -203,20 +216,15 @@ TEST(TrayIcon, AnAddThatTimesOutButTakesTheIconCountsAsAdded) {
 
 // Explorer started again, and the add into its new notification area timed
 // out though it took the icon: the program still takes it out at the end.
-TEST(TrayIcon, AfterExplorerRestartsAnAddThatTimesOutLeavesTheIconToBeRemoved) {
-  auto image = decode_png(tray_icon_png());
-  ASSERT_TRUE(image.ok());
-  std::vector<TrayEvent> events;
-  PassingShell shell;
-  auto icon = build_tray_icon_over(icon_recording(image.value(), events), shell.notify());
-  ASSERT_TRUE(icon.ok()) << icon.error().message;
+TEST_F(IconInWinesTray, AfterExplorerRestartsAnAddThatTimesOutLeavesTheIconToBeRemoved) {
+  ASSERT_NO_FATAL_FAILURE(build());
   ASSERT_TRUE(icon_shown());
-  NOTIFYICONDATAW restarted = shell.last;  // a new Explorer has no icons
+  NOTIFYICONDATAW restarted = shell_.last;  // a new Explorer has no icons
   Shell_NotifyIconW(NIM_DELETE, &restarted);
   ASSERT_TRUE(icon_gone());
 
-  shell.busy = true;
-  SendMessageW(shell.last.hWnd, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  shell_.busy = true;
+  SendMessageW(shell_.last.hWnd, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
   ASSERT_TRUE(icon_shown());
   remove_tray_icons();
   EXPECT_TRUE(icon_gone()) << "the icon stayed in the notification area";
@@ -224,20 +232,15 @@ TEST(TrayIcon, AfterExplorerRestartsAnAddThatTimesOutLeavesTheIconToBeRemoved) {
 
 // Win+B, the arrows, then Enter or Space select the icon with the keyboard:
 // the notification area sends NIN_KEYSELECT, which is a left click.
-TEST(TrayIcon, AKeyboardSelectionIsALeftClick) {
-  auto image = decode_png(tray_icon_png());
-  ASSERT_TRUE(image.ok());
-  std::vector<TrayEvent> events;
-  PassingShell shell;
-  auto icon = build_tray_icon_over(icon_recording(image.value(), events), shell.notify());
-  ASSERT_TRUE(icon.ok()) << icon.error().message;
-  PostMessageW(shell.last.hWnd, shell.last.uCallbackMessage, MAKEWPARAM(30, 40),
-               MAKELPARAM(NIN_KEYSELECT, shell.last.uID));
-  ASSERT_TRUE(pump_until([&] { return !events.empty(); }, std::chrono::seconds(5))) << "nothing heard";
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].kind, TrayEventKind::click);
-  EXPECT_EQ(events[0].button, MouseButton::left);
-  EXPECT_EQ(events[0].state, ButtonState::up);
+TEST_F(IconInWinesTray, AKeyboardSelectionIsALeftClick) {
+  ASSERT_NO_FATAL_FAILURE(build());
+  PostMessageW(shell_.last.hWnd, shell_.last.uCallbackMessage, MAKEWPARAM(30, 40),
+               MAKELPARAM(NIN_KEYSELECT, shell_.last.uID));
+  ASSERT_TRUE(pump_until([&] { return !events_.empty(); }, std::chrono::seconds(5))) << "nothing heard";
+  ASSERT_EQ(events_.size(), 1u);
+  EXPECT_EQ(events_[0].kind, TrayEventKind::click);
+  EXPECT_EQ(events_[0].button, MouseButton::left);
+  EXPECT_EQ(events_[0].state, ButtonState::up);
 }
 
 }  // namespace

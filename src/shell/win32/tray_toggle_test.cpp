@@ -12,6 +12,7 @@
 #include "lib/popup_window.h"
 #include "lib/shell/tray.h"
 #include "platform/png.h"
+#include "shell/win32/main_window_test_support.h"
 #include "shell/win32/message_pump_test_support.h"
 #include "shell/win32/popup_window.h"
 #include "shell/win32/wine_tray_test_support.h"
@@ -24,6 +25,7 @@ void start_connection_warm_up() {}
 namespace {
 
 using testing::left_click_until;
+using testing::main_window;
 using testing::pump_until;
 using testing::wine_tray_icon;
 
@@ -35,18 +37,7 @@ class PopupApp : public AppServices {
   bool request_exit(int) override { return false; }
   [[noreturn]] void exit_now(int) override { std::abort(); }
 
-  Win32PopupWindow popup{WindowSettings{.label = "main",
-                                        .title = "Tovik",
-                                        .address = "index.html",
-                                        .width = 340,
-                                        .height = 560,
-                                        .resizable = false,
-                                        .decorations = false,
-                                        .always_on_top = true,
-                                        .skip_taskbar = true,
-                                        .focus = true,
-                                        .icon = std::nullopt},
-                         [this](const WindowEvent& event) { hide_on_blur(popup, event); }};
+  Win32PopupWindow popup{main_window(), [this](const WindowEvent& event) { hide_on_blur(popup, event); }};
 };
 
 TEST(TrayToggle, EachClickOnTheIconOpensOrClosesThePopup) {
