@@ -13,7 +13,6 @@
 #include <iterator>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -62,16 +61,19 @@ Ended run_program(const std::wstring& path, const std::function<void(HANDLE proc
     CloseHandle(read);
     return ended;
   }
-  std::thread reader([&] {
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0) ended.output.append(buffer, got);
-  });
   if (meanwhile) meanwhile(process.hProcess);
   EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
   GetExitCodeProcess(process.hProcess, &ended.exit_code);
   TerminateProcess(process.hProcess, 1);  // one that outlived its bound
-  reader.join();
+  // What it wrote waits in the pipe (a few lines). Only that is read, not up
+  // to the pipe's end: a process that Wine starts for the program may hold
+  // its write end long after.
+  char buffer[4096];
+  DWORD available = 0, got = 0;
+  while (PeekNamedPipe(read, nullptr, 0, nullptr, &available, nullptr) && available > 0 &&
+         ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    ended.output.append(buffer, got);
+  }
   CloseHandle(read);
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
