@@ -1,8 +1,12 @@
 #include "lib/popup_window.h"
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -118,7 +122,20 @@ INSTANTIATE_TEST_SUITE_P(
         // A work area smaller than the window: shrunk by the margin.
         Placement{"SmallArea", 1.0, {0, 0, 300, 480}, physical_icon(100, 450, 24, 24), 288, 468, 6, 0},
         // A point (zero-size rectangle), as a StatusNotifierItem host gives it.
-        Placement{"Point", 1.0, {0, 0, 1920, 1032}, physical_icon(1712, 1052, 0, 0), 340, 560, 1542, 466}),
+        Placement{"Point", 1.0, {0, 0, 1920, 1032}, physical_icon(1712, 1052, 0, 0), 340, 560, 1542, 466},
+        // Monitors beside and above the primary: the window stays inside
+        // the work area's own edges, wherever the area starts. Right of the
+        // primary, icon near the right end:
+        Placement{
+            "OnTheRight", 1.0, {1920, 0, 1920, 1032}, physical_icon(3820, 1040, 24, 24), 340, 560, 3494, 466},
+        // Left of the primary, icon near the right end, then near the left end:
+        Placement{
+            "OnTheLeft", 1.0, {-1920, 0, 1920, 1032}, physical_icon(-100, 1040, 24, 24), 340, 560, -346, 466},
+        Placement{
+            "LeftEnd", 1.0, {-1920, 0, 1920, 1032}, physical_icon(-1910, 1040, 24, 24), 340, 560, -1914, 466},
+        // Above the primary, with a bottom taskbar:
+        Placement{
+            "Above", 1.0, {0, -1080, 1920, 1032}, physical_icon(1700, -40, 24, 24), 340, 560, 1542, -614}),
     [](const testing::TestParamInfo<Placement>& row) { return std::string(row.param.name); });
 
 TEST(Placement, LogicalIconRectIsScaledByTheWindowsFactor) {
@@ -243,6 +260,93 @@ TEST(TrayClick, FailedVisibilityQueryShowsAndMissingWindowDoesNothing) {
   empty.has_main = false;
   handle_tray_click(empty, click(TrayEventKind::click, MouseButton::left, ButtonState::up));
   EXPECT_EQ(warm_ups_started, 1);
+}
+
+// Where the press on the tray takes the focus from the popup (Windows), the
+// popup hides on blur before or after the icon hears of the press; either
+// way the click's release must leave it hidden, not show it again. The
+// press is a press, or, when the click closes the popup right after the one
+// that opened it, the double click that Windows sends in its place (GTK
+// sends both).
+class ClickOnTheShownPopup : public testing::TestWithParam<std::tuple<bool, int>> {};
+
+TEST_P(ClickOnTheShownPopup, LeavesItHiddenThoughThePressHidItOnBlur) {
+  const auto [blur_first, press_kind] = GetParam();
+  const TrayEvent press = click(TrayEventKind::click, MouseButton::left, ButtonState::down);
+  const TrayEvent double_click = click(TrayEventKind::double_click, MouseButton::left, ButtonState::up);
+  const TrayEvent release = click(TrayEventKind::click, MouseButton::left, ButtonState::up);
+  const std::vector<std::vector<TrayEvent>> second_presses = {{press}, {double_click}, {press, double_click}};
+  const WindowEvent blur{WindowEventKind::focus_changed, false};
+  FakeApp app;
+  app.main.monitor = MonitorInfo{{0, 0, 1920, 1032}, 1.0};
+  warm_ups_started = 0;
+  handle_tray_click(app, press);
+  handle_tray_click(app, release);
+  ASSERT_EQ(app.main.visible, true);
+
+  app.main.calls.clear();
+  if (blur_first) hide_on_blur(app.main, blur);
+  for (const TrayEvent& event : second_presses[press_kind]) handle_tray_click(app, event);
+  if (!blur_first) hide_on_blur(app.main, blur);
+  handle_tray_click(app, release);
+  EXPECT_EQ(app.main.calls, std::vector<std::string>{"hide"});
+  EXPECT_EQ(warm_ups_started, 1);
+
+  // The next click opens it again.
+  handle_tray_click(app, press);
+  handle_tray_click(app, release);
+  EXPECT_EQ(app.main.visible, true);
+  EXPECT_EQ(warm_ups_started, 2);
+}
+
+std::string closing_click_name(const testing::TestParamInfo<std::tuple<bool, int>>& row) {
+  static const char* const presses[] = {"Press", "WindowsDoubleClick", "GtkDoubleClick"};
+  return std::string(std::get<0>(row.param) ? "BlurBefore" : "BlurAfter") + presses[std::get<1>(row.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachOrderAndPress, ClickOnTheShownPopup,
+                         testing::Combine(testing::Bool(), testing::Values(0, 1, 2)), closing_click_name);
+
+// Only a press that follows its own hide at once counts as the click that
+// closed the popup: one that comes later, or after the popup was hidden in
+// another way, opens it. So does a release that no press went before (a
+// StatusNotifierItem host's activation, a keyboard selection).
+TEST(TrayClick, OtherHidesThanThePressOwnLeaveTheNextClickOpeningThePopup) {
+  const TrayEvent press = click(TrayEventKind::click, MouseButton::left, ButtonState::down);
+  const TrayEvent release = click(TrayEventKind::click, MouseButton::left, ButtonState::up);
+  const WindowEvent blur{WindowEventKind::focus_changed, false};
+  struct Case {
+    const char* what;
+    std::function<void(FakeApp&)> hide_then_click;
+  };
+  const Case cases[] = {
+      {"a click elsewhere, then on the icon half a second later",
+       [&](FakeApp& app) {
+         hide_on_blur(app.main, blur);
+         std::this_thread::sleep_for(std::chrono::milliseconds(600));
+         handle_tray_click(app, press);
+         handle_tray_click(app, release);
+       }},
+      {"the page hides it, then a click",
+       [&](FakeApp& app) {
+         (void)app.main.hide();
+         hide_on_blur(app.main, blur);
+         handle_tray_click(app, press);
+         handle_tray_click(app, release);
+       }},
+      {"a hide on blur, then a release with no press",
+       [&](FakeApp& app) {
+         hide_on_blur(app.main, blur);
+         handle_tray_click(app, release);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeApp app;
+    app.main.visible = true;
+    c.hide_then_click(app);
+    EXPECT_EQ(app.main.visible, true);
+  }
 }
 
 TEST(HideOnBlur, HidesOnFocusLossOnly) {

@@ -3,11 +3,21 @@
 import { inApp } from "../bridge";
 import { hasCredentials, systemLanguage, warmUp } from "../backends/commands";
 import { DemoBackend } from "../backends/demo";
-import { loadList, refreshStatuses } from "../flows";
+import { loadList, refreshOnOpening } from "../flows";
 import { prefs } from "../prefs";
 import { hideWindow } from "../shell";
 import { applyLanguage } from "./language";
-import { backend, pointerReleased, render, renderSoonIfPending, setBackend, setSystemLanguageTag, state } from "./state";
+import { keepKeysBeforeClicks } from "./late-keys";
+import {
+  backend,
+  choiceMade,
+  pointerReleased,
+  render,
+  renderSoonIfPending,
+  setBackend,
+  setSystemLanguageTag,
+  state,
+} from "./state";
 
 const warmUpEveryMs = 45000;
 
@@ -47,18 +57,26 @@ async function chooseLanguageAndScreen(): Promise<void> {
 }
 
 function addListeners(): void {
+  keepKeysBeforeClicks();
   // The native side focuses the window each time it shows it; the focus also
-  // comes back when a select's list closes.
+  // comes back when a select's list closes. The web view may tell the page of
+  // one gain of the focus with several focus events: only a focus after a
+  // blur counts.
+  let focused = false;
   window.addEventListener("focus", () => {
     renderSoonIfPending();
-    if (state.screen === "main") void refreshStatuses(false);
+    if (focused) return;
+    focused = true;
+    if (state.screen === "main") void refreshOnOpening();
   });
-  // A choice from a select's list ends the wait of the renders held back
-  // while the list was open; the render replaces the select anyway.
+  window.addEventListener("blur", () => {
+    focused = false;
+  });
+  // A choice from a select's list renders at once, before the focus is back.
   document.addEventListener(
     "change",
     (event) => {
-      if (event.target instanceof HTMLSelectElement) event.target.blur();
+      if (event.target instanceof HTMLSelectElement) choiceMade(event.target);
     },
     true,
   );

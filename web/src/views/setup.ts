@@ -3,7 +3,7 @@
 // the check with SwitchBot that stores them, and the way into the demo. What
 // the user typed and whether a check runs live in the state, so a render
 // during the check changes nothing on show.
-import { backendSession, isMac, newSetupState, render, screenHeader, setBackend, showToast, state } from "../app/state";
+import { isMac, newSetupState, render, screenHeader, setBackend, showToast, state } from "../app/state";
 import { CloudBackend } from "../backends/cloud";
 import { saveCredentials } from "../backends/commands";
 import { DemoBackend } from "../backends/demo";
@@ -61,13 +61,13 @@ async function connect(): Promise<void> {
   setup.checking = true;
   setup.failure = undefined;
   render();
-  const session = backendSession();
   try {
     // Exactly as typed: the native side trims the pair and refuses empty boxes.
     const devices = await saveCredentials(setup.token, setup.secret);
     state.setup = newSetupState();
-    // The user went into the demo meanwhile: the stored pair waits for later.
-    if (backendSession() !== session) return;
+    // The user is in the demo now: the stored pair waits for later. One who
+    // went there and came back to this screen sees the connection finish.
+    if (state.screen !== "setup") return;
     prefs.demo = false;
     savePrefs();
     setBackend(new CloudBackend());
@@ -91,19 +91,6 @@ function enterDemo(): void {
   void loadList();
 }
 
-/** The box that has the focus before a render gets it back after, with its selection. */
-function keepFocus(boxes: Record<Box, HTMLInputElement>): void {
-  const active = document.activeElement;
-  if (!(active instanceof HTMLInputElement) || (active.name !== "token" && active.name !== "secret")) return;
-  const { selectionStart, selectionEnd } = active;
-  const box = boxes[active.name];
-  queueMicrotask(() => {
-    if (!box.isConnected) return;
-    box.focus();
-    box.setSelectionRange(selectionStart, selectionEnd);
-  });
-}
-
 export function setupView(): HTMLElement {
   const setup = state.setup;
   const box = (name: Box, placeholder: string) =>
@@ -118,9 +105,11 @@ export function setupView(): HTMLElement {
         setup[name] = boxes[name].value;
       },
       onPaste: (event: ClipboardEvent) => pasteKeys(event, name, boxes),
+      onKeydown: (event: KeyboardEvent) => {
+        if (event.key === "Enter" && !setup.checking) void connect();
+      },
     });
   const boxes: Record<Box, HTMLInputElement> = { token: box("token", "Token"), secret: box("secret", "Secret key") };
-  keepFocus(boxes);
   const reveal = buildElement("input", {
     type: "checkbox",
     checked: setup.reveal,
