@@ -105,7 +105,8 @@ TEST_F(SaveCredentialsTest, FailedVerificationStoresNothingAndKeepsOldPairAndCac
   const Case cases[] = {
       {"pair rejected", std::nullopt, 0, "unauthorized"},
       {"connection dropped", CloudBehaviour::drop_connection(), 2, "network"},
-      {"SwitchBot refuses", CloudBehaviour::envelope(200, {{"statusCode", 190}, {"message", "no"}}), 1, "api"},
+      {"SwitchBot refuses", CloudBehaviour::envelope(200, {{"statusCode", 190}, {"message", "no"}}), 1,
+       "api"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -362,7 +362,8 @@ class CurlHttpClient final : public HttpClient {
   static size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t length = size * count;
-    bool end_of_head = (length == 2 && data[0] == '\r' && data[1] == '\n') || (length == 1 && data[0] == '\n');
+    bool end_of_head =
+        (length == 2 && data[0] == '\r' && data[1] == '\n') || (length == 1 && data[0] == '\n');
     if (!end_of_head) return length;
     long status = 0;
     curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
@@ -429,7 +430,8 @@ Result<std::unique_ptr<HttpClient>> make_http_client(HttpClientSettings settings
     if (multi != nullptr) curl_multi_cleanup(multi);
     return CommandError{"network", std::nullopt, "Could not set up the HTTPS client"};
   }
-  return std::unique_ptr<HttpClient>(std::make_unique<CurlHttpClient>(std::move(settings), multi, epoll, wake, timer));
+  return std::unique_ptr<HttpClient>(
+      std::make_unique<CurlHttpClient>(std::move(settings), multi, epoll, wake, timer));
 }
 
 }  // namespace tovik

@@ -446,7 +446,8 @@ void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, void*
         DWORD length_size = sizeof length;
         const bool short_body =
             WinHttpQueryHeaders(handle, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
-                                WINHTTP_HEADER_NAME_BY_INDEX, &length, &length_size, WINHTTP_NO_HEADER_INDEX) &&
+                                WINHTTP_HEADER_NAME_BY_INDEX, &length, &length_size,
+                                WINHTTP_NO_HEADER_INDEX) &&
             length <= short_body_limit;
         if (!short_body) {
           transfer.finish();
