@@ -37,7 +37,7 @@ namespace {
 // unread_body_statuses) is still read and dropped when its length is given
 // and at most this many bytes, so that its connection stays open for the
 // next request; another closes the connection instead.
-constexpr curl_off_t short_body_limit = 64 * 1024;
+constexpr curl_off_t short_body_limit = curl_off_t{64} * 1024;
 
 class CurlHttpClient;
 
@@ -124,28 +124,27 @@ class CurlHttpClient final : public HttpClient {
     transfer->request = std::move(request);
     transfer->on_done = std::move(on_done);
     transfer->easy = curl_easy_init();
-    std::optional<HttpFailure> refused;
+    if (transfer->easy == nullptr) {
+      return transfer->on_done(HttpFailure{true, false, "Could not start a request"});
+    }
+    configure(*transfer);
     bool handed_over = false;
     std::vector<std::unique_ptr<Transfer>> freed_outside_the_mutex;
-    if (transfer->easy == nullptr) {
-      refused = HttpFailure{true, false, "Could not start a request"};
-    } else {
-      configure(*transfer);
-      std::lock_guard lock(mutex_);
+    {
+      std::unique_lock lock(mutex_);
       if (stopping_) {
-        refused = HttpFailure{true, false, "HTTP client closed"};
-      } else {
-        sending_here_ = true;
-        start(std::move(transfer));
-        collect_finished();
-        sending_here_ = false;
-        arm_timer();
-        // Answers go out on the I/O thread; what finished here is freed here.
-        handed_over = !answers_.empty() || !incoming_.empty();
-        freed_outside_the_mutex = std::exchange(finished_, {});
+        lock.unlock();
+        return transfer->on_done(HttpFailure{true, false, "HTTP client closed"});
       }
+      sending_here_ = true;
+      start(std::move(transfer));
+      collect_finished();
+      sending_here_ = false;
+      arm_timer();
+      // Answers go out on the I/O thread; what finished here is freed here.
+      handed_over = !answers_.empty() || !incoming_.empty();
+      freed_outside_the_mutex = std::exchange(finished_, {});
     }
-    if (refused) return transfer->on_done(*std::move(refused));
     if (handed_over) wake();
   }
 
