@@ -1,59 +1,86 @@
-// The Windows program started where no WebView2 runtime is installed (as
-// under Wine): it tells the user what to install and ends at start-up.
+// The Windows program started as a user starts it: without a WebView2
+// runtime (as under Wine), and with the stand-in runtime, which plays the
+// page against the program's web view host and records every call.
 #include <gtest/gtest.h>
 
-#include <windows.h>
+#include "lib/program_win32_test_support.h"
 
-#include <string>
-
+namespace tovik::testing {
 namespace {
 
-std::wstring program_path() {
-  wchar_t self[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring folder(self, length);
-  folder.resize(folder.find_last_of(L'\\') + 1);
-  const std::string name = TOVIK_PROGRAM;
-  return folder + std::wstring(name.begin(), name.end());
+TEST(WindowsProgram, WithoutAWebView2RuntimeItNamesWhatToInstallAndEndsWithAFailure) {
+  const ProgramRun run = run_program(StandInRuntime::none, "");
+  ASSERT_TRUE(run.ended);
+  EXPECT_NE(run.exit_code, 0u);
+  EXPECT_NE(run.output.find("message box: Tovik needs the Microsoft Edge WebView2 Runtime"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("https://developer.microsoft.com/microsoft-edge/webview2/"), std::string::npos);
+  EXPECT_NE(
+      run.output.find("error while running Tovik: the Microsoft Edge WebView2 Runtime is not installed"),
+      std::string::npos)
+      << run.output;
 }
 
-TEST(WindowsProgram, WithoutAWebView2RuntimeItNamesWhatToInstallAndEndsWithAFailure) {
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE read = nullptr, write = nullptr;
-  ASSERT_TRUE(CreatePipe(&read, &write, &inherit, 0));
-  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-  // The test flavour writes the message box's text to standard error.
-  SetEnvironmentVariableW(L"TOVIK_MESSAGE_BOX", L"stderr");
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = write;
-  startup.hStdError = write;
-  PROCESS_INFORMATION process{};
-  std::wstring command = L"\"" + program_path() + L"\"";
-  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                             &process))
-      << GetLastError();
-  CloseHandle(write);
-  std::string output;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
-  CloseHandle(read);
-  ASSERT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
+TEST(WindowsProgram, StartsWholeServesThePageAndKeepsItOnItsOrigin) {
+  const ProgramRun run = run_program(StandInRuntime::beside_program,
+                                     "navigate https://example.com/\n"
+                                     "navigate http://tovik.localhost.example.com/\n"
+                                     "call quit_app\n");
+  ASSERT_TRUE(run.ended) << run.output << run.record_text();
+  EXPECT_EQ(run.exit_code, 0u) << run.output;
+  // The page's storage in the user's own folder.
+  EXPECT_TRUE(run.has("user data folder C:\\users\\")) << run.record_text();
+  EXPECT_TRUE(run.has("\\AppData\\Local\\app.tovik.desktop\\WebView2")) << run.record_text();
+  // Settings, the file handler and the bridge are in place before the page
+  // loads.
+  const std::size_t navigate = run.find("call ICoreWebView2.Navigate http://tovik.localhost/index.html");
+  ASSERT_LT(navigate, run.record.size()) << run.record_text();
+  for (const char* before :
+       {"ICoreWebView2Settings.put_IsStatusBarEnabled 0", "ICoreWebView2Settings.put_AreDevToolsEnabled 0",
+        "ICoreWebView2Settings.put_IsZoomControlEnabled 0",
+        "ICoreWebView2.AddWebResourceRequestedFilter http://tovik.localhost/* 0",
+        "ICoreWebView2.add_WebResourceRequested", "ICoreWebView2.add_NavigationStarting",
+        "ICoreWebView2.add_WebMessageReceived", "ICoreWebView2.add_NewWindowRequested",
+        "bridge script: an invoke key, posts through window.chrome.webview"}) {
+    EXPECT_LT(run.find(before), navigate) << before << "\n" << run.record_text();
+  }
+  EXPECT_FALSE(run.has("navigated before the bridge script")) << run.record_text();
+  // The document with its policy, then the files it names.
+  const std::size_t document = run.find("page: served /index.html 200 text/html");
+  ASSERT_LT(document, run.record.size()) << run.record_text();
+  EXPECT_NE(run.record[document].find("security policy default-src 'self'"), std::string::npos)
+      << run.record[document];
+  EXPECT_LT(run.find("page: served /assets/index-", document), run.record.size()) << run.record_text();
+  EXPECT_EQ(run.count("page: served /assets/"), 2u) << run.record_text();
+  EXPECT_TRUE(run.has("page: loaded http://tovik.localhost/index.html"));
+  // Nothing off the origin.
+  EXPECT_TRUE(run.has("page: navigation to https://example.com/ cancelled")) << run.record_text();
+  EXPECT_TRUE(run.has("page: navigation to http://tovik.localhost.example.com/ cancelled"))
+      << run.record_text();
+  EXPECT_FALSE(run.has("wrong thread")) << run.record_text();
+}
 
-  EXPECT_NE(code, 0u);
-  EXPECT_NE(output.find("message box: Tovik needs the Microsoft Edge WebView2 Runtime"), std::string::npos)
-      << output;
-  EXPECT_NE(output.find("https://developer.microsoft.com/microsoft-edge/webview2/"), std::string::npos);
-  EXPECT_NE(output.find("error while running Tovik: the Microsoft Edge WebView2 Runtime is not installed"),
-            std::string::npos)
-      << output;
+TEST(WindowsProgram, AnswersTheBridgeOnTheUiThreadAndRefusesWhatIsNotTheRightCall) {
+  const ProgramRun run = run_program(
+      StandInRuntime::beside_program,
+      "call system_language\n"
+      // Answered from a worker thread.
+      "call warm_up\n"
+      "send {\"id\":10,\"key\":\"00000000000000000000000000000000\",\"command\":\"system_language\"}\n"
+      "send {\"id\":11,\"key\":\"$KEY\",\"command\":\"no_such_command\",\"args\":{}}\n"
+      "send {\"key\":\"$KEY\",\"command\":\"quit_app\",\"args\":{}}\n"
+      "call quit_app\n");
+  ASSERT_TRUE(run.ended) << run.output << run.record_text();
+  EXPECT_EQ(run.exit_code, 0u) << run.output;
+  EXPECT_TRUE(run.has("PostWebMessageAsJson {\"id\":1,\"ok\":true,\"value\":\"")) << run.record_text();
+  EXPECT_TRUE(run.has("PostWebMessageAsJson {\"id\":2,\"ok\":true,\"value\":null}")) << run.record_text();
+  EXPECT_TRUE(run.has("PostWebMessageAsJson {\"id\":10,\"ok\":false,\"error\":")) << run.record_text();
+  EXPECT_TRUE(run.has("PostWebMessageAsJson {\"id\":11,\"ok\":false,\"error\":")) << run.record_text();
+  // A message without an id has no reply to find it, and is not run.
+  EXPECT_TRUE(run.has("PostWebMessageAsJson {\"id\":3,\"ok\":true,\"value\":null}")) << run.record_text();
+  EXPECT_FALSE(run.has("wrong thread")) << run.record_text();
 }
 
 }  // namespace
+}  // namespace tovik::testing
