@@ -82,5 +82,28 @@ TEST(WindowsProgram, AnswersTheBridgeOnTheUiThreadAndRefusesWhatIsNotTheRightCal
   EXPECT_FALSE(run.has("wrong thread")) << run.record_text();
 }
 
+TEST(WindowsProgram, ThroughTheInstalledRuntimeItHandsOverOptionsOfItsOwn) {
+  const ProgramRun run = run_program(StandInRuntime::installed, "call quit_app\n");
+  ASSERT_TRUE(run.ended) << run.output << run.record_text();
+  EXPECT_EQ(run.exit_code, 0u) << run.output << run.record_text();
+  EXPECT_TRUE(
+      run.has("runtime: CreateWebViewEnvironmentWithOptionsInternal, check running instance 1, runtime "
+              "type 0, user data folder C:\\users\\"))
+      << run.record_text();
+  EXPECT_TRUE(
+      run.has("options: AdditionalBrowserArguments \"\", Language \"\", TargetCompatibleBrowserVersion "
+              "\"123.0.2420.47\", AllowSingleSignOnUsingOSPrimaryAccount 0"))
+      << run.record_text();
+  EXPECT_TRUE(run.has("page: loaded http://tovik.localhost/index.html")) << run.record_text();
+}
+
+TEST(WindowsProgram, TheLoaderBesideTheProgramComesBeforeTheInstalledRuntime) {
+  const ProgramRun run = run_program(StandInRuntime::both, "call quit_app\n");
+  ASSERT_TRUE(run.ended) << run.output << run.record_text();
+  EXPECT_EQ(run.exit_code, 0u) << run.output << run.record_text();
+  EXPECT_TRUE(run.has("loader: CreateCoreWebView2EnvironmentWithOptions")) << run.record_text();
+  EXPECT_FALSE(run.has("runtime: ")) << run.record_text();
+}
+
 }  // namespace
 }  // namespace tovik::testing

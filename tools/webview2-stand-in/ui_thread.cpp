@@ -88,12 +88,7 @@ std::string narrow(LPCWSTR text) {
 
 std::wstring widen(std::string_view text) { return to_wide(text).value_or(L""); }
 
-LPWSTR task_string(std::string_view text) {
-  const std::wstring wide = widen(text);
-  auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc((wide.size() + 1) * sizeof(wchar_t)));
-  if (copy != nullptr) std::copy(wide.c_str(), wide.c_str() + wide.size() + 1, copy);
-  return copy;
-}
+LPWSTR task_string(std::string_view text) { return com_task_copy(widen(text)); }
 
 std::string hex(HRESULT result) {
   char text[16];

@@ -7,9 +7,11 @@
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/win32/wide_text.h"
@@ -65,6 +67,16 @@ std::string com_string(Getter&& get) {
   if (SUCCEEDED(get(&text)) && text != nullptr) out = from_wide(text).value_or("");
   CoTaskMemFree(text);
   return out;
+}
+
+// A copy from the COM task allocator, which the receiver frees; null when
+// there is no memory for it.
+inline LPWSTR com_task_copy(std::wstring_view text) {
+  auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
+  if (copy == nullptr) return nullptr;
+  std::copy(text.begin(), text.end(), copy);
+  copy[text.size()] = L'\0';
+  return copy;
 }
 
 // The IUnknown part of a COM object that implements `Interface`, and

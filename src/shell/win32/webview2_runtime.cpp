@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "shell/win32/environment_options.h"
+
 namespace tovik {
 namespace {
 
@@ -82,8 +84,11 @@ HRESULT create_webview2_environment(
     return runtime.loader_create(nullptr, user_data_folder.c_str(), nullptr, handler);
   }
   if (runtime.runtime_create != nullptr) {
+    // Only the loader is documented to take no options; the runtime's own
+    // entry point gets an object of the host's.
     constexpr int evergreen = 0;
-    return runtime.runtime_create(true, evergreen, user_data_folder.c_str(), nullptr, handler);
+    ComRef<webview2::ICoreWebView2EnvironmentOptions> options = make_environment_options();
+    return runtime.runtime_create(true, evergreen, user_data_folder.c_str(), options.get(), handler);
   }
   return E_FAIL;
 }
