@@ -27,12 +27,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   HANDLE end = OpenEventW(SYNCHRONIZE, FALSE, arguments[2]);
   const bool lingers = count > 3 && std::wstring(arguments[3]) == L"lingers";
   LocalFree(arguments);
-  // Neither is there once the host has ended.
-  HANDLE waits[] = {host, end};
-  if (host == nullptr || end == nullptr ||
-      WaitForMultipleObjects(lingers ? 1 : 2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) {
+  if (host == nullptr) {
     record("browser process: the host ended first");
     return 1;
+  }
+  // No end event: its environment was let go before this process started.
+  if (lingers || end != nullptr) {
+    HANDLE waits[] = {host, end};
+    if (WaitForMultipleObjects(lingers || end == nullptr ? 1 : 2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) {
+      record("browser process: the host ended first");
+      return 1;
+    }
   }
   Sleep(ending_takes_ms);
   record("browser process exited");

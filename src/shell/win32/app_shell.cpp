@@ -35,7 +35,10 @@ class Win32App : public App, public AppServices {
       for (auto& listener : listeners_) listener(*window_, e);
     });
     if (window_->handle() == nullptr) fatal("error while creating the window \"main\"");
+    // A GUI program's user never sees its standard error: a failure of the
+    // web view, at start or later, is shown before the program ends.
     content_ = start_web_view(runtime_, host_, window_->handle(), [](const std::string& failure) {
+      show_start_up_message("Tovik cannot show its window: " + failure + webview2_failure_advice);
       fatal("error while creating the web view of the window \"main\": " + failure);
     });
     window_->set_content(content_.get());
