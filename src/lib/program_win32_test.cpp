@@ -105,5 +105,25 @@ TEST(WindowsProgram, TheLoaderBesideTheProgramComesBeforeTheInstalledRuntime) {
   EXPECT_FALSE(run.has("runtime: ")) << run.record_text();
 }
 
+TEST(WindowsProgram, AtQuitTheWebViewIsClosedAndItsBrowserProcessAwaited) {
+  const ProgramRun run = run_program(StandInRuntime::beside_program, "call quit_app\n");
+  ASSERT_TRUE(run.ended) << run.output << run.record_text();
+  EXPECT_EQ(run.exit_code, 0u) << run.output;
+  // The browser process writes what the page stored before it ends.
+  const std::size_t closed = run.find("call ICoreWebView2Controller.Close");
+  const std::size_t browser_ended = run.find("browser process exited");
+  EXPECT_LT(run.find("call ICoreWebView2.get_BrowserProcessId"), closed) << run.record_text();
+  EXPECT_LT(closed, browser_ended) << run.record_text();
+  EXPECT_LT(browser_ended, run.find("host process ended")) << run.record_text();
+}
+
+TEST(WindowsProgram, ABrowserProcessThatDoesNotEndHoldsTheQuitBackOnlyForAWhile) {
+  const ProgramRun run = run_program(StandInRuntime::beside_program, "browser lingers\ncall quit_app\n");
+  ASSERT_TRUE(run.ended) << run.output << run.record_text();
+  EXPECT_EQ(run.exit_code, 0u) << run.output;
+  EXPECT_LT(run.find("call ICoreWebView2Controller.Close"), run.find("host process ended"))
+      << run.record_text();
+}
+
 }  // namespace
 }  // namespace tovik::testing

@@ -79,13 +79,18 @@ class Win32App : public App, public AppServices {
  private:
   // The process ends without running destructors: the tray icon is taken
   // out of the notification area here, or it would stay there until the
-  // pointer passes over it. The page's storage lives in the web view's own
-  // processes, which keep it when this one ends.
-  static void clean_up() { remove_tray_icons(); }
+  // pointer passes over it. The popup goes too; then the web view is
+  // closed, and its browser process, which writes the page's storage,
+  // awaited.
+  void clean_up() {
+    remove_tray_icons();
+    if (window_ != nullptr) (void)window_->hide();
+    if (content_ != nullptr) content_->close();
+  }
 
   WebViewHost host_;
   std::unique_ptr<Win32PopupWindow> window_;
-  std::unique_ptr<PopupContent> content_;
+  std::unique_ptr<PopupWebView> content_;
   SetupHook setup_;
   std::vector<WindowEventListener> listeners_;
   WebView2Runtime runtime_;

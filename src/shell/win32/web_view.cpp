@@ -45,7 +45,25 @@ std::wstring user_data_folder(const std::string& identifier) {
   return folder;
 }
 
-class Win32WebView final : public PopupContent {
+// How long the end of the program waits for the browser process.
+constexpr DWORD browser_exit_bound_ms = 5000;
+
+// Waits until the process has ended, or the bound has passed. Messages that
+// other threads and processes send to this thread's windows are handled
+// meanwhile (the browser process may send some as it ends); posted ones
+// wait.
+void wait_for_exit(HANDLE process, DWORD bound_ms) {
+  const ULONGLONG deadline = GetTickCount64() + bound_ms;
+  for (ULONGLONG now = GetTickCount64(); now < deadline; now = GetTickCount64()) {
+    const DWORD woken =
+        MsgWaitForMultipleObjects(1, &process, FALSE, static_cast<DWORD>(deadline - now), QS_SENDMESSAGE);
+    if (woken != WAIT_OBJECT_0 + 1) return;
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
+class Win32WebView final : public PopupWebView {
  public:
   Win32WebView(const WebView2Runtime& runtime, WebViewHost& host, HWND window,
                std::function<void(const std::string&)> on_failure)
@@ -72,6 +90,19 @@ class Win32WebView final : public PopupContent {
   }
   void take_focus() override {
     if (controller_) controller_->MoveFocus(move_focus_programmatic);
+  }
+
+  void close() override {
+    UINT32 id = 0;
+    HANDLE browser = nullptr;
+    if (view_ && SUCCEEDED(view_->get_BrowserProcessId(&id)) && id != 0) {
+      browser = OpenProcess(SYNCHRONIZE, FALSE, id);
+    }
+    let_go();
+    if (browser != nullptr) {
+      wait_for_exit(browser, browser_exit_bound_ms);
+      CloseHandle(browser);
+    }
   }
 
  private:
@@ -274,7 +305,7 @@ class Win32WebView final : public PopupContent {
 
 }  // namespace
 
-std::unique_ptr<PopupContent> start_web_view(const WebView2Runtime& runtime, WebViewHost& host, HWND window,
+std::unique_ptr<PopupWebView> start_web_view(const WebView2Runtime& runtime, WebViewHost& host, HWND window,
                                              std::function<void(const std::string&)> on_failure) {
   auto view = std::make_unique<Win32WebView>(runtime, host, window, std::move(on_failure));
   view->create();
