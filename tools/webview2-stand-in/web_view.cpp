@@ -389,9 +389,8 @@ void StandInWebView::load(const std::string& uri) {
     for (const std::string& file : linked_files(*document)) fetch(origin_of(uri) + file);
   }
   record("page: loaded " + uri);
-  show("Tovik's page, played by the WebView2 stand-in\r\n\r\n" + uri + "\r\n" +
-       std::to_string(files_served_) + " files served by the host\r\n" +
-       (invoke_key_.empty() ? "no bridge" : "bridge in place"));
+  show("Tovik's page in the WebView2 stand-in\r\n\r\n" + uri + "\r\n" + std::to_string(files_served_) +
+       " files served by the host\r\n" + (invoke_key_.empty() ? "no bridge" : "bridge in place"));
   page().loaded(*this);
 }
 
