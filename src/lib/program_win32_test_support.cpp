@@ -21,9 +21,8 @@ fs::path built(std::string_view host_path) {
 
 fs::path scratch_folder() {
   static int runs = 0;
-  const fs::path folder =
-      fs::temp_directory_path() /
-      ("tovik-program-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++runs));
+  fs::path folder = fs::temp_directory_path() /
+                    ("tovik-program-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++runs));
   fs::remove_all(folder);
   fs::create_directories(folder);
   return folder;

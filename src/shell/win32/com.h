@@ -106,8 +106,6 @@ class ComObject : public Interface {
     if (left == 0) delete this;
     return left;
   }
-
- protected:
   // Its place in the table comes after the interface's methods.
   virtual ~ComObject() = default;
 
