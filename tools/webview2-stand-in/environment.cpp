@@ -25,7 +25,7 @@ BrowserProcess::BrowserProcess() {
       L"Local\\TovikWebView2StandInBrowser-" + host + L"-" + std::to_wstring(++count);
   end_event_ = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
   std::wstring command =
-      L"\"" + module_folder() + L"webview2_stand_in_browser.exe\" " + host + L" " + event_name;
+      L"\"" + own_folder() + L"webview2_stand_in_browser.exe\" " + host + L" " + event_name;
   if (script().browser_lingers) command += L" lingers";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

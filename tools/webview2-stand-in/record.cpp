@@ -1,6 +1,6 @@
 #include "record.h"
 
-#include <vector>
+#include "platform/win32/module_path.h"
 
 namespace tovik::stand_in {
 namespace {
@@ -24,26 +24,17 @@ void append(const char* bytes, DWORD size) {
 
 }  // namespace
 
-std::wstring module_folder() {
+std::wstring own_folder() {
   HMODULE self = nullptr;
   GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&module_folder), &self);
-  std::vector<wchar_t> path(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(self, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      std::wstring full(path.data(), length);
-      return full.substr(0, full.find_last_of(L'\\') + 1);
-    }
-    path.resize(path.size() * 2);
-  }
+                     reinterpret_cast<LPCWSTR>(&own_folder), &self);
+  return module_folder(self);
 }
 
 std::wstring stand_in_folder() {
   wchar_t folder[MAX_PATH];
   const DWORD length = GetEnvironmentVariableW(L"TOVIK_WEBVIEW2_STAND_IN", folder, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return module_folder();
+  if (length == 0 || length >= MAX_PATH) return own_folder();
   std::wstring named(folder, length);
   if (named.back() != L'\\') named += L'\\';
   return named;

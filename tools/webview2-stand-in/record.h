@@ -23,8 +23,8 @@ void record(std::string_view line);
 // been called.
 void record_at_exit(const char* line);
 
-// The folder of the module that holds this code, with its trailing
-// backslash.
-std::wstring module_folder();
+// The folder of the module that holds this code (the stand-in's library,
+// or its browser process), with its trailing backslash.
+std::wstring own_folder();
 
 }  // namespace tovik::stand_in
