@@ -43,6 +43,9 @@ describe("loadPrefs", () => {
       '{"favorites":null,"hidden":"x","demo":"yes","language":3,"customButtons":[],"formValues":7,"cache":{"devices":5}}',
       defaults,
     ],
+    ["a cached list without its time", '{"cache":{"devices":[],"scenes":[]}}', defaults],
+    ["a cached list whose time is text", '{"cache":{"devices":[],"scenes":[],"at":"5"}}', defaults],
+    ["the scan offer's answer as text", '{"buttonScanAsked":"yes"}', defaults],
     [
       "lists and records holding entries of the wrong type",
       '{"favorites":["a",4,null,"b"],"customButtons":{"tv":["Up",1],"ac":"Down"},"formValues":{"k":{"m":[1],"n":2},"j":3}}',

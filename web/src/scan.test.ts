@@ -100,8 +100,11 @@ describe("scanCustomButtons", () => {
     expect(texts(".scan-box .hint")).toEqual(["Found 3 buttons:", "Living Room TV: Netflix", "Remote BOX: up, HDMI1"]);
   });
 
-  it("goes on with the next name after another SwitchBot error, and ends with nothing found", async () => {
-    const backend = new RemotesBackend({}, (label) => (label.endsWith(" Up") ? new CommandError("api", "rejected", 190) : undefined));
+  it.each([
+    ["rejected", 190],
+    ["not supported", 160],
+  ])("goes on with the next name after another SwitchBot error (%s), and ends with nothing found", async (message, code) => {
+    const backend = new RemotesBackend({}, (label) => (label.endsWith(" Up") ? new CommandError("api", message, code) : undefined));
     await start([remote("TV")], backend);
     const done = scan.scanCustomButtons();
     await vi.runAllTimersAsync();
@@ -113,6 +116,8 @@ describe("scanCustomButtons", () => {
   it.each([
     ["no network", { code: null, kind: "network", message: "down" }, "Can't reach SwitchBot. Check your internet connection."],
     ["the hub offline", new CommandError("api", "hub offline", 171), "The hub this device uses is offline."],
+    ["the device offline", new CommandError("api", "device offline", 161), "The device is offline."],
+    ["the device gone", new CommandError("api", "device not found", 152), "SwitchBot can't find this device any more. Refresh the list."],
     ["rate limited", { code: null, kind: "rate_limited", message: "429" }, "Too many requests at once. Wait a moment and try again."],
   ])("stops at once when SwitchBot cannot be asked (%s) and says why, keeping what it found", async (_, failure, text) => {
     const backend = new RemotesBackend({ TV: ["Up"] }, (label) => (label === "TV Down" ? failure : undefined));

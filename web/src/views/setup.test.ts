@@ -23,6 +23,9 @@ async function openSetup(userAgent?: string): Promise<void> {
   page.render();
 }
 
+// The setup state with nothing typed and no check running.
+const idleSetup = { token: "", secret: "", reveal: false, checking: false, failure: undefined };
+
 const box = (name: string) => document.querySelector<HTMLInputElement>(`input[name=${name}]`)!;
 const connectButton = () => document.querySelector<HTMLButtonElement>(".btn.primary")!;
 const statusLine = () => document.querySelector(".btn.primary + p")!;
@@ -123,11 +126,13 @@ describe("the setup view", () => {
       "/scenes",
     ]);
     // The typed pair is not kept once it is stored.
-    expect(page.state.setup).toEqual({ token: "", secret: "", reveal: false, checking: false, failure: undefined });
+    expect(page.state.setup).toEqual(idleSetup);
   });
 
-  it("drops a check that answers after the user went into the demo", async () => {
+  it("drops a check that answers after the user went into the demo, keeping neither the pair nor the check", async () => {
     await openSetup();
+    typeInto("token", "t".repeat(96));
+    typeInto("secret", "s".repeat(32));
     connectButton().click();
     document.querySelector<HTMLButtonElement>(".link")!.click();
     expect(page.backend().isDemo).toBe(true);
@@ -135,5 +140,6 @@ describe("the setup view", () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(page.backend().isDemo).toBe(true);
     expect(page.prefs.demo).toBe(true);
+    expect(page.state.setup).toEqual(idleSetup);
   });
 });
