@@ -1,9 +1,8 @@
 #include "lib/program_win32_test_support.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <thread>
 
 namespace tovik::testing {
 namespace {
@@ -54,6 +53,16 @@ void install_runtime(const fs::path& runtime_folder) {
 
 void uninstall_runtime() { RegDeleteKeyExW(HKEY_CURRENT_USER, runtime_key, KEY_WOW64_32KEY, 0); }
 
+void read_available(HANDLE pipe, std::string& into) {
+  char buffer[4096];
+  DWORD available = 0;
+  DWORD got = 0;
+  while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0 &&
+         ReadFile(pipe, buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr) && got > 0) {
+    into.append(buffer, got);
+  }
+}
+
 std::vector<std::string> lines_of(const fs::path& file) {
   std::vector<std::string> lines;
   std::ifstream in(file);
@@ -86,11 +95,10 @@ ProgramRun run_program(StandInRuntime runtime, std::string_view script, DWORD bo
   const fs::path folder = scratch_folder();
   const fs::path program = folder / "tovik.exe";
   fs::copy_file(built(TOVIK_PROGRAM), program);
-  if (runtime == StandInRuntime::beside_program || runtime == StandInRuntime::both) {
-    place_stand_in(folder, "WebView2Loader.dll");
-  }
-  if (runtime == StandInRuntime::installed || runtime == StandInRuntime::both)
-    install_runtime(folder / "runtime");
+  const bool beside = runtime == StandInRuntime::beside_program || runtime == StandInRuntime::both;
+  const bool installed = runtime == StandInRuntime::installed || runtime == StandInRuntime::both;
+  if (beside) place_stand_in(folder, "WebView2Loader.dll");
+  if (installed) install_runtime(folder / "runtime");
   std::ofstream(folder / "script.txt") << script;
 
   SetEnvironmentVariableW(L"TOVIK_WEBVIEW2_STAND_IN", folder.wstring().c_str());
@@ -116,27 +124,28 @@ ProgramRun run_program(StandInRuntime runtime, std::string_view script, DWORD bo
   const bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                       folder.wstring().c_str(), &startup, &process) != FALSE;
   CloseHandle(write);
-  // Read while it runs, so that a full pipe never holds it up.
-  std::thread reader([read, &run] {
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0) run.output.append(buffer, got);
-  });
   if (started) {
-    run.ended = WaitForSingleObject(process.hProcess, bound_ms) == WAIT_OBJECT_0;
+    // Read while it runs, so that a full pipe never holds it up, and once it
+    // has ended only what is left: a process that Wine started for it may
+    // hold the pipe open long after.
+    const ULONGLONG deadline = GetTickCount64() + bound_ms;
+    do {
+      read_available(read, run.output);
+      run.ended = WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0;
+    } while (!run.ended && GetTickCount64() < deadline);
     if (!run.ended) TerminateProcess(process.hProcess, 99);
     WaitForSingleObject(process.hProcess, INFINITE);
+    read_available(read, run.output);
     GetExitCodeProcess(process.hProcess, &run.exit_code);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
   } else {
     run.output = "cannot start the program: error " + std::to_string(GetLastError());
   }
-  reader.join();
   CloseHandle(read);
   run.record = lines_of(folder / "record.txt");
 
-  if (runtime == StandInRuntime::installed || runtime == StandInRuntime::both) uninstall_runtime();
+  if (installed) uninstall_runtime();
   // A browser process of the stand-in may still be ending.
   std::error_code ignored;
   for (int attempt = 0; attempt < 50 && fs::exists(folder); ++attempt) {
