@@ -4,8 +4,11 @@
 
 namespace tovik::stand_in {
 
+// Never destroyed, as nothing of the stand-in is: the host's process
+// ends without unwinding, and the library's destructors would run while it
+// ends.
 Page& page() {
-  static Page instance;
+  static Page& instance = *new Page;
   return instance;
 }
 

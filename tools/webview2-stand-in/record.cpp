@@ -7,7 +7,7 @@ namespace {
 
 // Kept from the first line on, so that the last line needs no allocation.
 const std::wstring& record_path() {
-  static const std::wstring path = stand_in_folder() + L"record.txt";
+  static const std::wstring& path = *new std::wstring(stand_in_folder() + L"record.txt");
   return path;
 }
 

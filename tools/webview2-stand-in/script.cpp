@@ -49,7 +49,7 @@ Script read_script() {
 }  // namespace
 
 Script& script() {
-  static Script script = read_script();
+  static Script& script = *new Script(read_script());
   return script;
 }
 

@@ -21,7 +21,7 @@ struct UiThread {
 };
 
 UiThread& ui_thread() {
-  static UiThread thread;
+  static UiThread& thread = *new UiThread;
   return thread;
 }
 
