@@ -154,6 +154,20 @@ describe("refreshStatuses", () => {
     await ended(page.refreshStatuses(true));
     expect(backend.labels()).toEqual([]);
   });
+
+  it("never starts a read that is in flight again, forced or not; one that ended may be", async () => {
+    await start();
+    page.state.list = { devices: [physical("B1"), physical("B2")], scenes: [] };
+    void page.refreshStatuses(false);
+    void page.refreshStatuses(false);
+    void page.refreshStatuses(true);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(backend.labels()).toEqual(["status B1", "status B2"]);
+    await backend.answer("status B1", undefined, new CommandError("api", "offline", 161));
+    void page.refreshStatuses(false);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(backend.labels()).toEqual(["status B1", "status B2", "status B1"]);
+  });
 });
 
 describe("loadList", () => {
@@ -200,6 +214,19 @@ describe("loadList", () => {
     expect(texts(".toast.error")).toEqual(["Can't reach SwitchBot. Check your internet connection."]);
   });
 
+  it("without a list on show puts the failure in its place, with no toast, until the next load", async () => {
+    await start();
+    const done = page.loadList();
+    await backend.answer("list", undefined, { code: null, kind: "timeout", message: "15 s" });
+    await done;
+    expect(page.state.listFailure).toMatchObject({ kind: "timeout" });
+    expect(texts(".toast")).toEqual([]);
+    void page.loadList();
+    expect(page.state.listFailure).toBeUndefined();
+    await backend.answer("list", list);
+    expect(page.state.list).toBe(list);
+  });
+
   it("leaves the cached list alone with the demo", async () => {
     await start({ isDemo: true });
     void page.loadList();
@@ -219,7 +246,7 @@ describe("loadList", () => {
     await backend.answer("list", list);
     await ended(done);
     expect(page.state.list).toBe(list);
-    expect(texts(".toast.error")).toEqual(["QuotaExceededError: The quota has been exceeded."]);
+    expect(texts(".toast.error")).toEqual(["Couldn't save your settings on this computer."]);
     expect(backend.labels()).toEqual(["list"]);
     expect(page.state.loading).toBe(false);
   });

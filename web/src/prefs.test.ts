@@ -89,9 +89,10 @@ describe("savePrefs", () => {
     );
   });
 
-  it("keeps a refused change in memory and says so in one error toast, without throwing", async () => {
+  it("keeps a refused change in memory and says so in one translated error toast, without throwing", async () => {
     vi.useFakeTimers();
     const page = await freshPage();
+    (await import("./i18n")).setLanguage("es");
     vi.stubGlobal("localStorage", {
       setItem() {
         throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
@@ -100,7 +101,7 @@ describe("savePrefs", () => {
     page.prefs.favorites.push("B1");
     expect(page.savePrefs()).toBe(false);
     expect(page.prefs.favorites).toEqual(["B1"]);
-    expect(page.state.message).toEqual({ kind: "error", text: expect.stringContaining("quota") });
+    expect(page.state.message).toEqual({ kind: "error", text: "No se pudieron guardar tus ajustes en este equipo." });
   });
 });
 
