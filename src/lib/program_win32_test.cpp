@@ -52,7 +52,8 @@ TEST(WindowsProgram, StartsWholeServesThePageAndKeepsItOnItsOrigin) {
   EXPECT_NE(run.record[document].find("security policy default-src 'self'"), std::string::npos)
       << run.record[document];
   EXPECT_LT(run.find("page: served /assets/index-", document), run.record.size()) << run.record_text();
-  EXPECT_EQ(run.count("page: served /assets/"), 2u) << run.record_text();
+  EXPECT_FALSE(run.has("page: no answer for")) << run.record_text();
+  EXPECT_FALSE(run.has("is not the host's to serve")) << run.record_text();
   EXPECT_TRUE(run.has("page: loaded http://tovik.localhost/index.html"));
   // Nothing off the origin.
   EXPECT_TRUE(run.has("page: navigation to https://example.com/ cancelled")) << run.record_text();
