@@ -1,7 +1,13 @@
 // The Windows program started as a user starts it: without a WebView2
 // runtime (as under Wine), and with the stand-in runtime, which plays the
-// page against the program's web view host and records every call.
+// page against the program's web view host and records every call. The
+// product, which users get, honours no variable of the tests.
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
 
 #include "lib/program_win32_test_support.h"
 
@@ -124,6 +130,100 @@ TEST(WindowsProgram, ABrowserProcessThatDoesNotEndHoldsTheQuitBackOnlyForAWhile)
   EXPECT_EQ(run.exit_code, 0u) << run.output;
   EXPECT_LT(run.find("call ICoreWebView2Controller.Close"), run.find("host process ended"))
       << run.record_text();
+}
+
+// The process's message box "Tovik" if it shows; null if none does.
+HWND shown_message_box(DWORD process_id) {
+  struct Search {
+    DWORD process_id;
+    HWND found = nullptr;
+  } search{process_id};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(data);  // NOLINT(performance-no-int-to-ptr)
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t class_name[16] = {}, title[16] = {};
+        GetClassNameW(window, class_name, 16);
+        GetWindowTextW(window, title, 16);
+        if (owner != s.process_id || std::wstring(class_name) != L"#32770" || std::wstring(title) != L"Tovik" ||
+            !IsWindowVisible(window)) {
+          return TRUE;
+        }
+        s.found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The texts of a window's parts, a line each.
+std::wstring texts_of(HWND window) {
+  std::wstring texts;
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM data) -> BOOL {
+        wchar_t text[512] = {};
+        GetWindowTextW(child, text, 512);
+        *reinterpret_cast<std::wstring*>(data) += std::wstring(text) + L"\n";  // NOLINT(performance-no-int-to-ptr)
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
+TEST(WindowsProduct, ShowsItsStartUpMessageInABoxWhateverTheEnvironmentSays) {
+  std::wstring texts;
+  bool box_shown = false;
+  const ProgramRun run = run_program(StandInRuntime::none, "",
+                                     {.program = Program::product, .meanwhile = [&](HANDLE process) {
+                                        if (box_shown) return;
+                                        HWND box = shown_message_box(GetProcessId(process));
+                                        if (box == nullptr) return;
+                                        box_shown = true;
+                                        texts = texts_of(box);
+                                        // The user reads it and presses OK.
+                                        PostMessageW(box, WM_COMMAND, IDOK, 0);
+                                      }});
+  ASSERT_TRUE(run.ended) << run.output;
+  EXPECT_TRUE(box_shown) << "no message box; the program wrote: " << run.output;
+  EXPECT_NE(texts.find(L"Microsoft Edge WebView2 Runtime"), std::wstring::npos);
+  EXPECT_EQ(run.output.find("message box:"), std::string::npos) << run.output;
+  EXPECT_NE(run.exit_code, 0u);
+}
+
+// Every name of the form TOVIK_… that stands as a text of its own in the
+// program file (not inside a longer name such as the page's
+// __TOVIK_BRIDGE__), in single-byte or UTF-16 text: any variable the program
+// could look up has its name there.
+std::set<std::string> variable_names(const std::string& bytes) {
+  const auto name_char = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; };
+  const auto in_word = [&](char c) { return name_char(c) || (c >= 'a' && c <= 'z'); };
+  std::set<std::string> names;
+  for (std::size_t width : {1u, 2u}) {
+    std::string prefix;
+    for (char c : std::string("TOVIK_")) prefix += std::string(1, c) + std::string(width - 1, '\0');
+    for (std::size_t at = bytes.find(prefix); at != std::string::npos; at = bytes.find(prefix, at + 1)) {
+      if (at >= width && in_word(bytes[at - width])) continue;
+      std::string name;
+      for (std::size_t i = at; i + width <= bytes.size() && name_char(bytes[i]); i += width) {
+        if (width == 2 && bytes[i + 1] != '\0') break;
+        name += bytes[i];
+      }
+      names.insert(name);
+    }
+  }
+  return names;
+}
+
+TEST(WindowsProduct, NamesNoVariableOfTheTests) {
+  std::ifstream file(program_file(Program::product), std::ios::binary);
+  ASSERT_TRUE(file) << "no product program";
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  ASSERT_GT(bytes.size(), 100000u);
+  std::string found;
+  for (const std::string& name : variable_names(bytes)) found += name + " ";
+  EXPECT_EQ(found, "");
 }
 
 }  // namespace

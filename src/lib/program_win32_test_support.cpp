@@ -72,6 +72,10 @@ std::vector<std::string> lines_of(const fs::path& file) {
 
 }  // namespace
 
+fs::path program_file(Program program) {
+  return built(program == Program::product ? TOVIK_PRODUCT_PROGRAM : TOVIK_PROGRAM);
+}
+
 std::size_t ProgramRun::find(std::string_view text, std::size_t from) const {
   for (std::size_t i = from; i < record.size(); ++i) {
     if (record[i].find(text) != std::string::npos) return i;
@@ -91,10 +95,10 @@ std::string ProgramRun::record_text() const {
   return text;
 }
 
-ProgramRun run_program(StandInRuntime runtime, std::string_view script, DWORD bound_ms) {
+ProgramRun run_program(StandInRuntime runtime, std::string_view script, const RunOptions& options) {
   const fs::path folder = scratch_folder();
   const fs::path program = folder / "tovik.exe";
-  fs::copy_file(built(TOVIK_PROGRAM), program);
+  fs::copy_file(program_file(options.program), program);
   const bool beside = runtime == StandInRuntime::beside_program || runtime == StandInRuntime::both;
   const bool installed = runtime == StandInRuntime::installed || runtime == StandInRuntime::both;
   if (beside) place_stand_in(folder, "WebView2Loader.dll");
@@ -102,8 +106,7 @@ ProgramRun run_program(StandInRuntime runtime, std::string_view script, DWORD bo
   std::ofstream(folder / "script.txt") << script;
 
   SetEnvironmentVariableW(L"TOVIK_WEBVIEW2_STAND_IN", folder.wstring().c_str());
-  // The test flavour writes its message box to standard error, and its
-  // SwitchBot client reaches nothing but a closed port of this machine.
+  // Set for the product too, which must not even know the names.
   SetEnvironmentVariableW(L"TOVIK_MESSAGE_BOX", L"stderr");
   SetEnvironmentVariableW(L"TOVIK_TEST_CLOUD_URL", L"https://127.0.0.1:1");
 
@@ -128,9 +131,10 @@ ProgramRun run_program(StandInRuntime runtime, std::string_view script, DWORD bo
     // Read while it runs, so that a full pipe never holds it up, and once it
     // has ended only what is left: a process that Wine started for it may
     // hold the pipe open long after.
-    const ULONGLONG deadline = GetTickCount64() + bound_ms;
+    const ULONGLONG deadline = GetTickCount64() + options.bound_ms;
     do {
       read_available(read, run.output);
+      if (options.meanwhile) options.meanwhile(process.hProcess);
       run.ended = WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0;
     } while (!run.ended && GetTickCount64() < deadline);
     if (!run.ended) TerminateProcess(process.hProcess, 99);

@@ -1,6 +1,7 @@
-// Runs the Windows program under Wine for a test, as a user starts it, with
-// the stand-in WebView2 runtime (tools/webview2-stand-in) where the test
-// puts it: beside the program as WebView2Loader.dll, or installed, its
+// Runs the Windows program under Wine for a test, as a user starts it: the
+// test flavour, or the product built beside it (cmake/ProductProgram.cmake),
+// with the stand-in WebView2 runtime (tools/webview2-stand-in) where the
+// test puts it: beside the program as WebView2Loader.dll, or installed, its
 // folder named in the registry as the runtime's updater names it. Each run
 // has a scratch folder of its own, with a copy of the program, the
 // stand-in's script and its record.
@@ -9,11 +10,21 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tovik::testing {
+
+enum class Program {
+  test_flavour,  // this build's
+  product,       // what users get, which honours no variable of the tests
+};
+
+// The program's file as built.
+std::filesystem::path program_file(Program program);
 
 enum class StandInRuntime {
   none,            // no runtime anywhere
@@ -38,8 +49,18 @@ struct ProgramRun {
   std::string record_text() const;
 };
 
-// Runs the program until it ends by itself, at most `bound_ms`; the test
-// flavour writes its message box to standard error.
-ProgramRun run_program(StandInRuntime runtime, std::string_view script, DWORD bound_ms = 60000);
+struct RunOptions {
+  Program program = Program::test_flavour;
+  DWORD bound_ms = 60000;
+  // Called about every 50 ms while the program runs, with its process, to
+  // watch or act on it as a user would.
+  std::function<void(HANDLE process)> meanwhile;
+};
+
+// Runs the program until it ends by itself, at most `bound_ms`. Every run
+// has the tests' variables set: the test flavour writes its message box to
+// standard error, and its SwitchBot client reaches nothing but a closed port
+// of this machine.
+ProgramRun run_program(StandInRuntime runtime, std::string_view script, const RunOptions& options = {});
 
 }  // namespace tovik::testing

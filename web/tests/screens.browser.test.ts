@@ -67,7 +67,9 @@ describe("the scan in the demo", () => {
 describe("the header", () => {
   it("is as tall on the setup screen as on the main and settings screens", async () => {
     const { page } = await openPage({ bridge: { answers: { has_credentials: false } } });
-    const height = () => page.$eval(".header", (header) => header.getBoundingClientRect().height);
+    // One evaluation finds and measures the header: a render between a lookup
+    // and a measure would leave a detached header, 0 px tall.
+    const height = () => page.evaluate(() => document.querySelector(".header")?.getBoundingClientRect().height);
     await page.waitForSelector("input[name=token]");
     const setup = await height();
     await page.click("text=Just looking? Try the demo with sample devices");
