@@ -131,7 +131,7 @@ ProgramRun run_program(StandInRuntime runtime, std::string_view script, const Ru
     // Read while it runs, so that a full pipe never holds it up, and once it
     // has ended only what is left: a process that Wine started for it may
     // hold the pipe open long after.
-    const ULONGLONG deadline = GetTickCount64() + options.bound_ms;
+    const ULONGLONG deadline = GetTickCount64() + 60000;
     do {
       read_available(read, run.output);
       if (options.meanwhile) options.meanwhile(process.hProcess);

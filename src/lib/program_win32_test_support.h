@@ -51,13 +51,12 @@ struct ProgramRun {
 
 struct RunOptions {
   Program program = Program::test_flavour;
-  DWORD bound_ms = 60000;
   // Called about every 50 ms while the program runs, with its process, to
   // watch or act on it as a user would.
   std::function<void(HANDLE process)> meanwhile;
 };
 
-// Runs the program until it ends by itself, at most `bound_ms`. Every run
+// Runs the program until it ends by itself, for a minute at most. Every run
 // has the tests' variables set: the test flavour writes its message box to
 // standard error, and its SwitchBot client reaches nothing but a closed port
 // of this machine.
