@@ -146,8 +146,8 @@ HWND shown_message_box(DWORD process_id) {
         wchar_t class_name[16] = {}, title[16] = {};
         GetClassNameW(window, class_name, 16);
         GetWindowTextW(window, title, 16);
-        if (owner != s.process_id || std::wstring(class_name) != L"#32770" || std::wstring(title) != L"Tovik" ||
-            !IsWindowVisible(window)) {
+        if (owner != s.process_id || std::wstring(class_name) != L"#32770" ||
+            std::wstring(title) != L"Tovik" || !IsWindowVisible(window)) {
           return TRUE;
         }
         s.found = window;
@@ -165,7 +165,8 @@ std::wstring texts_of(HWND window) {
       [](HWND child, LPARAM data) -> BOOL {
         wchar_t text[512] = {};
         GetWindowTextW(child, text, 512);
-        *reinterpret_cast<std::wstring*>(data) += std::wstring(text) + L"\n";  // NOLINT(performance-no-int-to-ptr)
+        *reinterpret_cast<std::wstring*>(data) +=
+            std::wstring(text) + L"\n";  // NOLINT(performance-no-int-to-ptr)
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&texts));
@@ -175,16 +176,16 @@ std::wstring texts_of(HWND window) {
 TEST(WindowsProduct, ShowsItsStartUpMessageInABoxWhateverTheEnvironmentSays) {
   std::wstring texts;
   bool box_shown = false;
-  const ProgramRun run = run_program(StandInRuntime::none, "",
-                                     {.program = Program::product, .meanwhile = [&](HANDLE process) {
-                                        if (box_shown) return;
-                                        HWND box = shown_message_box(GetProcessId(process));
-                                        if (box == nullptr) return;
-                                        box_shown = true;
-                                        texts = texts_of(box);
-                                        // The user reads it and presses OK.
-                                        PostMessageW(box, WM_COMMAND, IDOK, 0);
-                                      }});
+  const auto user_reads_the_box = [&](HANDLE process) {
+    if (box_shown) return;
+    HWND box = shown_message_box(GetProcessId(process));
+    if (box == nullptr) return;
+    box_shown = true;
+    texts = texts_of(box);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);  // and presses OK
+  };
+  const ProgramRun run =
+      run_program(StandInRuntime::none, "", {.program = Program::product, .meanwhile = user_reads_the_box});
   ASSERT_TRUE(run.ended) << run.output;
   EXPECT_TRUE(box_shown) << "no message box; the program wrote: " << run.output;
   EXPECT_NE(texts.find(L"Microsoft Edge WebView2 Runtime"), std::wstring::npos);
