@@ -279,6 +279,10 @@ TEST_F(ShortLimits, DeadlineBeforeHeadIsATimeoutAndInBodyANetworkError) {
   expect_error(send(cloud().base_url()), {"timeout", std::nullopt, "SwitchBot didn't answer in time"},
                "stall before head");
 
+  // Which side of the head the deadline falls on is the point here, so the
+  // head must come well inside it, also on a loaded machine: the handshake
+  // and the head took over a second there.
+  use_client(cloud_client_settings().ca_file, std::chrono::seconds(5));
   cloud().queue(CloudBehaviour::stall_in_body(200));
   Result<json> got = send(cloud().base_url());
   ASSERT_FALSE(got.ok());

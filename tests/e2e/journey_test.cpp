@@ -297,6 +297,8 @@ TEST_F(Journey, FromFirstStartToSignOut) {
   EXPECT_EQ(again.read("!!(" + in_card("Living Room Curtain", ".name") + ")"), json(false));
   EXPECT_TRUE(again.wait_for("document.querySelector('[aria-label=Ajustes]')"));
   ASSERT_TRUE(again.click(in_card("Soundbar", ".card-title")));
+  // The click is the user's, so the card opens once the page has it.
+  ASSERT_TRUE(again.wait_for(in_card("Soundbar", ".card-body")));
   EXPECT_EQ(
       again.read("[..." + in_card("Soundbar", ".card-body") +
                  ".querySelectorAll('.custom-btn, .button-grid button')].map((b) => b.textContent.trim())"),
