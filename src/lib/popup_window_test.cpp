@@ -118,7 +118,20 @@ INSTANTIATE_TEST_SUITE_P(
         // A work area smaller than the window: shrunk by the margin.
         Placement{"SmallArea", 1.0, {0, 0, 300, 480}, physical_icon(100, 450, 24, 24), 288, 468, 6, 0},
         // A point (zero-size rectangle), as a StatusNotifierItem host gives it.
-        Placement{"Point", 1.0, {0, 0, 1920, 1032}, physical_icon(1712, 1052, 0, 0), 340, 560, 1542, 466}),
+        Placement{"Point", 1.0, {0, 0, 1920, 1032}, physical_icon(1712, 1052, 0, 0), 340, 560, 1542, 466},
+        // Monitors beside and above the primary: the window stays inside
+        // the work area's own edges, wherever the area starts. Right of the
+        // primary, icon near the right end:
+        Placement{
+            "OnTheRight", 1.0, {1920, 0, 1920, 1032}, physical_icon(3820, 1040, 24, 24), 340, 560, 3494, 466},
+        // Left of the primary, icon near the right end, then near the left end:
+        Placement{
+            "OnTheLeft", 1.0, {-1920, 0, 1920, 1032}, physical_icon(-100, 1040, 24, 24), 340, 560, -346, 466},
+        Placement{
+            "LeftEnd", 1.0, {-1920, 0, 1920, 1032}, physical_icon(-1910, 1040, 24, 24), 340, 560, -1914, 466},
+        // Above the primary, with a bottom taskbar:
+        Placement{
+            "Above", 1.0, {0, -1080, 1920, 1032}, physical_icon(1700, -40, 24, 24), 340, 560, 1542, -614}),
     [](const testing::TestParamInfo<Placement>& row) { return std::string(row.param.name); });
 
 TEST(Placement, LogicalIconRectIsScaledByTheWindowsFactor) {

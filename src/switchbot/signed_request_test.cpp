@@ -211,6 +211,17 @@ TEST_F(SignedRequest, WarmUpOpensTheConnectionThatRequestsReuse) {
   }
 }
 
+// What every SwitchBot exchange runs under. The real-time test below cannot
+// tell 15 s from 18 s on a loaded machine; the setting can.
+TEST(CloudClientSettings, FifteenSecondsInAllAndLongLivedConnections) {
+  using namespace std::chrono_literals;
+  const HttpClientSettings settings = cloud_client_settings();
+  EXPECT_EQ(settings.total_timeout, 15s);
+  EXPECT_EQ(settings.idle_lifetime, 120s);
+  EXPECT_EQ(settings.keepalive_idle, 30s);
+  EXPECT_EQ(settings.user_agent, "Tovik/0.2.0");
+}
+
 // The shared client gives a request 15 s in all: a cloud that never answers
 // is a time-out after that long, neither sooner nor much later.
 TEST_F(SignedRequest, ASilentCloudIsATimeoutAfterFifteenSeconds) {

@@ -2,18 +2,21 @@
 // window manager, a stand-in tray host, the real keyring and the substitute
 // SwitchBot cloud: the test flavour of tovik, driven only by clicks and keys
 // sent through the X server into the real WebKitGTK popup. What the popup
-// shows is read through the test flavour's script console.
+// shows is read through the test flavour's script console. Beside it, what
+// the popup's openings ask of the cloud.
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "credentials/stored_text.h"
 #include "desktop-fixture/gtk_test_desktop.h"
 #include "desktop_probe.h"
 #include "fake-sni-watcher/fake_sni_watcher.h"
@@ -306,6 +309,47 @@ TEST_F(Journey, FromFirstStartToSignOut) {
   ASSERT_TRUE(menu && menu->size() == 1);
   ASSERT_TRUE(watcher_.click(menu->front().id));
   EXPECT_EQ(tovik->wait_exit(15s), 0);
+}
+
+// The status reads of openings of the popup: the web view tells the page of
+// one opening with several focus events, and each may find the reads of the
+// others in flight. However many there are, an opening with every status
+// stale reads each device once.
+TEST_F(Journey, EachOpeningReadsEachStaleStatusOnce) {
+  ASSERT_TRUE(std::holds_alternative<StoreOk>(keyring_item()->write_password(stored_text({token, secret}))));
+  const std::vector<std::string> reads = {
+      "/v1.1/devices/C0FFEE000001/status", "/v1.1/devices/C0FFEE000002/status",
+      "/v1.1/devices/C0FFEE000003/status", "/v1.1/devices/C0FFEE000004/status"};
+  // The reads at start-up and at the first opening fail, so that each
+  // opening finds every status stale.
+  const CloudBehaviour offline =
+      CloudBehaviour::envelope(200, {{"statusCode", 161}, {"message", "device offline"}});
+  for (int time = 0; time < 2; ++time) {
+    for (const std::string& path : reads) cloud_.queue(offline.for_path(path));
+  }
+  auto counts = [&] {
+    std::vector<std::size_t> out;
+    for (const std::string& path : reads) out.push_back(sent("GET", path).size());
+    return out;
+  };
+  auto tovik = start({"LANGUAGE=en"});
+  PageUser user(*tovik);
+  ASSERT_TRUE(user.wait_for(in_card("Desk Lamp", ".name") + " && !document.querySelector('.spinning')"));
+  ASSERT_EQ(counts(), std::vector<std::size_t>(reads.size(), 1));
+
+  for (std::size_t opening = 2; opening <= 3; ++opening) {
+    SCOPED_TRACE(opening);
+    click_icon();
+    ASSERT_TRUE(shown(*tovik, true));
+    const std::vector<std::size_t> once(reads.size(), opening);
+    EXPECT_TRUE(iterate_until([&] { return counts() == once; })) << ::testing::PrintToString(counts());
+    // A read too many would come within this bound; waiting can make the
+    // check miss one, never fail a sound page.
+    EXPECT_FALSE(iterate_until([&] { return counts() != once; }, 1500ms))
+        << ::testing::PrintToString(counts());
+    PageUser::key("Escape");
+    ASSERT_TRUE(shown(*tovik, false));
+  }
 }
 }  // namespace
 }  // namespace tovik::testing

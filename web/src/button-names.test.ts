@@ -30,11 +30,13 @@ describe("scanCandidates", () => {
     expect(spellings([])).toHaveLength(58);
   });
 
-  it("skips the names saved in any case", () => {
-    const left = spellings(["up", "NETFLIX", "hdmi 1", "Something else"]);
-    for (const gone of ["Up", "up", "Netflix", "netflix", "HDMI 1", "HDMI1"]) expect(left).not.toContain(gone);
-    expect(left).toContain("HDMI 2");
-    expect(left).toHaveLength(58 - 2 - 2 - 3);
+  it("skips the names saved in any of their spellings, in any case", () => {
+    const left = spellings(["up", "NETFLIX", "hdmi 1", "Hdmi2", "Something else"]);
+    for (const gone of ["Up", "up", "Netflix", "netflix", "HDMI 1", "HDMI1", "HDMI 2", "hdmi 2", "HDMI2"]) {
+      expect(left).not.toContain(gone);
+    }
+    expect(left).toContain("HDMI 3");
+    expect(left).toHaveLength(58 - 2 - 2 - 3 - 3);
   });
 });
 

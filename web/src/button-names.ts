@@ -70,12 +70,17 @@ export interface ScanCandidate {
   readonly spellings: readonly string[];
 }
 
-/** The common names a remote lacks (case aside), each with the spellings to try. */
+/** Whether a remote has the candidate saved already, in any of its spellings, case aside. */
+export function isSaved(saved: readonly string[], candidate: ScanCandidate): boolean {
+  const spellings = new Set(candidate.spellings.map((spelling) => spelling.toLowerCase()));
+  return saved.some((name) => spellings.has(name.toLowerCase()));
+}
+
+/** The common names a remote lacks, each with the spellings to try. */
 export function scanCandidates(saved: readonly string[]): ScanCandidate[] {
-  const known = new Set(saved.map((name) => name.toLowerCase()));
   return commonButtonNames
-    .filter((name) => !known.has(name.toLowerCase()))
-    .map((name) => ({ name, spellings: [...new Set([name, name.toLowerCase(), name.replace(" ", "")])] }));
+    .map((name) => ({ name, spellings: [...new Set([name, name.toLowerCase(), name.replace(" ", "")])] }))
+    .filter((candidate) => !isSaved(saved, candidate));
 }
 
 export interface ButtonLayout {

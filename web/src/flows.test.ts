@@ -51,6 +51,17 @@ class ScriptedBackend implements Backend {
   }
 }
 
+/**
+ * Lets the page run all it can, then asserts that the flow has ended: a flow
+ * left waiting on the backend fails here at once, naming what it waits on.
+ */
+async function ended(flow: Promise<unknown>): Promise<void> {
+  let done = false;
+  void flow.finally(() => (done = true));
+  await vi.advanceTimersByTimeAsync(0);
+  expect(done, `the flow still waits; calls pending: ${backend.pending().join(", ") || "none"}`).toBe(true);
+}
+
 const physical = (id: string, type = "Color Bulb", extra: Partial<Device> = {}): Device => ({
   id,
   name: `Device ${id}`,
@@ -65,6 +76,12 @@ const turnOn: CommandBody = { command: "turnOn", parameter: "default", commandTy
 let page: Page;
 let backend: ScriptedBackend;
 
+// The two ways the backend session moves on while an answer is pending.
+const sessionChanges: [string, () => void][] = [
+  ["sign-out", () => page.forgetList()],
+  ["entering the demo", () => page.setBackend(new ScriptedBackend(true))],
+];
+
 async function start(options: { stored?: string; isDemo?: boolean } = {}): Promise<void> {
   page = await freshPage({ stored: options.stored });
   backend = new ScriptedBackend(options.isDemo);
@@ -75,7 +92,10 @@ async function start(options: { stored?: string; isDemo?: boolean } = {}): Promi
 beforeEach(() => {
   vi.useFakeTimers({ now: 1_000_000 });
 });
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
 
 describe("refreshStatuses", () => {
   it("reads four at a time in list order, the fifth when the first read ends", async () => {
@@ -90,7 +110,7 @@ describe("refreshStatuses", () => {
     expect(page.state.statusAt.get("B2")).toBe(Date.now());
     for (const id of ["B1", "B3", "B4"]) await backend.answer(`status ${id}`, {});
     await backend.answer("status B5", undefined, new CommandError("api", "offline", 161));
-    await done;
+    await ended(done);
     expect(page.state.statuses.has("B5")).toBe(false);
     expect(texts(".toast")).toEqual([]);
   });
@@ -131,8 +151,22 @@ describe("refreshStatuses", () => {
 
   it("reads nothing and ends at once without a list", async () => {
     await start();
-    await page.refreshStatuses(true);
+    await ended(page.refreshStatuses(true));
     expect(backend.labels()).toEqual([]);
+  });
+
+  it("never starts a read that is in flight again, forced or not; one that ended may be", async () => {
+    await start();
+    page.state.list = { devices: [physical("B1"), physical("B2")], scenes: [] };
+    void page.refreshStatuses(false);
+    void page.refreshStatuses(false);
+    void page.refreshStatuses(true);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(backend.labels()).toEqual(["status B1", "status B2"]);
+    await backend.answer("status B1", undefined, new CommandError("api", "offline", 161));
+    void page.refreshStatuses(false);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(backend.labels()).toEqual(["status B1", "status B2", "status B1"]);
   });
 });
 
@@ -150,7 +184,7 @@ describe("loadList", () => {
     expect(page.state.scanPrompt).toBe(true);
     expect(page.state.loading).toBe(true);
     await backend.answer("status B1", { power: "off" });
-    await done;
+    await ended(done);
     expect(page.state.loading).toBe(false);
   });
 
@@ -172,12 +206,25 @@ describe("loadList", () => {
     page.state.list = shown;
     const done = page.loadList(true);
     await backend.answer("list", undefined, { code: null, kind: "network", message: "down" });
-    await done;
+    await ended(done);
     expect(page.state.list).toBe(shown);
     expect(page.prefs.cache).toBeUndefined();
     expect(page.state.scanPrompt).toBe(false);
     expect(page.state.loading).toBe(false);
     expect(texts(".toast.error")).toEqual(["Can't reach SwitchBot. Check your internet connection."]);
+  });
+
+  it("without a list on show puts the failure in its place, with no toast, until the next load", async () => {
+    await start();
+    const done = page.loadList();
+    await backend.answer("list", undefined, { code: null, kind: "timeout", message: "15 s" });
+    await done;
+    expect(page.state.listFailure).toMatchObject({ kind: "timeout" });
+    expect(texts(".toast")).toEqual([]);
+    void page.loadList();
+    expect(page.state.listFailure).toBeUndefined();
+    await backend.answer("list", list);
+    expect(page.state.list).toBe(list);
   });
 
   it("leaves the cached list alone with the demo", async () => {
@@ -197,10 +244,9 @@ describe("loadList", () => {
       },
     });
     await backend.answer("list", list);
-    await done;
-    vi.unstubAllGlobals();
+    await ended(done);
     expect(page.state.list).toBe(list);
-    expect(texts(".toast.error")).toEqual(["QuotaExceededError: The quota has been exceeded."]);
+    expect(texts(".toast.error")).toEqual(["Couldn't save your settings on this computer."]);
     expect(backend.labels()).toEqual(["list"]);
     expect(page.state.loading).toBe(false);
   });
@@ -211,7 +257,7 @@ describe("loadList", () => {
     page.forgetList();
     page.state.screen = "setup";
     await backend.answer("list", list);
-    await done;
+    await ended(done);
     expect(page.state.list).toBeUndefined();
     expect(page.prefs.cache).toBeUndefined();
     expect(backend.labels()).toEqual(["list"]);
@@ -262,7 +308,7 @@ describe("sendCommand", () => {
     const done = page.sendCommand(bulb, "B1:turnOn", turnOn, { optimistic: { power: "on" } });
     expect(page.state.busy.has("B1:turnOn")).toBe(true);
     await backend.answer("send B1 turnOn");
-    await done;
+    await ended(done);
     expect(page.state.busy.size).toBe(0);
     expect(page.state.statuses.get("B1")).toEqual({ power: "on", brightness: 40 });
     expect(page.state.statusAt.has("B1")).toBe(false);
@@ -279,7 +325,7 @@ describe("sendCommand", () => {
     await start();
     const done = page.sendCommand(remote, "IR1:volumeAdd", { ...turnOn, command: "volumeAdd" });
     await backend.answer("send IR1 volumeAdd");
-    await done;
+    await ended(done);
     expect(texts(".toast.info")).toEqual(["✓ Sent to Living Room TV"]);
     await vi.advanceTimersByTimeAsync(1500);
     expect(texts(".toast")).toEqual([]);
@@ -292,7 +338,7 @@ describe("sendCommand", () => {
     const body: CommandBody = { command: "up", parameter: "default", commandType: "customize" };
     const done = page.sendCommand(remote, "IR1:custom:up", body, { optimistic: { power: "on" } });
     await backend.answer("send IR1 up", undefined, new CommandError("api", "invalid value", 3005));
-    await done;
+    await ended(done);
     expect(texts(".toast.error")).toEqual([
       "Living Room TV: SwitchBot error 3005: invalid value Check that “up” matches the button name in the SwitchBot app exactly, including capital letters.",
     ]);
@@ -306,18 +352,31 @@ describe("sendCommand", () => {
     const demo = new ScriptedBackend(true);
     page.setBackend(demo);
     await backend.answer("send B1 turnOn");
-    await done;
+    await ended(done);
     await vi.advanceTimersByTimeAsync(3000);
     expect(page.state.statuses.has("B1")).toBe(false);
     expect(page.state.busy.size).toBe(0);
     expect([...backend.labels(), ...demo.labels()]).toEqual(["send B1 turnOn"]);
   });
 
+  it.each(sessionChanges)("drops the re-read's answer when %s came while it was pending", async (_, change) => {
+    await start();
+    const done = page.sendCommand(bulb, "B1:turnOn", turnOn);
+    await backend.answer("send B1 turnOn");
+    await ended(done);
+    await vi.advanceTimersByTimeAsync(2500);
+    expect(backend.pending()).toEqual(["status B1"]);
+    change();
+    await backend.answer("status B1", { power: "on" });
+    expect(page.state.statuses.has("B1")).toBe(false);
+    expect(page.state.statusAt.has("B1")).toBe(false);
+  });
+
   it("does not read back with the demo what was sent to the cloud before entering it", async () => {
     await start();
     const done = page.sendCommand(bulb, "B1:turnOn", turnOn);
     await backend.answer("send B1 turnOn");
-    await done;
+    await ended(done);
     const demo = new ScriptedBackend(true);
     page.setBackend(demo);
     await vi.advanceTimersByTimeAsync(3000);
@@ -331,7 +390,7 @@ describe("runSceneAction", () => {
     const done = page.runSceneAction("S1", "Good Morning");
     expect(page.state.busy.has(page.sceneBusyKey("S1"))).toBe(true);
     await backend.answer("scene S1");
-    await done;
+    await ended(done);
     expect(page.state.busy.size).toBe(0);
     expect(texts(".toast.info")).toEqual(["Ran “Good Morning”"]);
   });
@@ -340,8 +399,20 @@ describe("runSceneAction", () => {
     await start();
     const done = page.runSceneAction("S1", "Good Morning");
     await backend.answer("scene S1", undefined, { code: 190, kind: "api", message: "scene not found" });
-    await done;
+    await ended(done);
     expect(texts(".toast.error")).toEqual(["Good Morning: The device rejected the command."]);
+    expect(page.state.busy.size).toBe(0);
+  });
+
+  it.each(sessionChanges)("says nothing of scenes that end after %s", async (_, change) => {
+    await start();
+    const ran = page.runSceneAction("S1", "Good Morning");
+    const failed = page.runSceneAction("S2", "Good Night");
+    change();
+    await backend.answer("scene S1");
+    await backend.answer("scene S2", undefined, new CommandError("api", "offline", 161));
+    await ended(Promise.all([ran, failed]));
+    expect(texts(".toast")).toEqual([]);
     expect(page.state.busy.size).toBe(0);
   });
 });

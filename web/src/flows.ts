@@ -13,8 +13,8 @@ import {
   state,
   statusStaleMs,
 } from "./app/state";
-import type { CommandBody, Device, StatusRecord } from "./backends/backend";
-import { errorText } from "./backends/errors";
+import type { Backend, CommandBody, Device, StatusRecord } from "./backends/backend";
+import { errorText, toCommandError } from "./backends/errors";
 import { translate } from "./i18n";
 import { isVisible, prefs, savePrefs } from "./prefs";
 
@@ -39,10 +39,28 @@ export function sceneBusyKey(sceneId: string): string {
 const parallelStatusReads = 4;
 const rereadAfterMs = 2500;
 
-function storeStatus(deviceId: string, status: StatusRecord): void {
-  state.statuses.set(deviceId, status);
-  state.statusAt.set(deviceId, Date.now());
-  render();
+// The status reads in flight, by session and device id.
+const readsInFlight = new Set<string>();
+
+/**
+ * Reads one device's status and shows it, unless a read of that device is
+ * already in flight, whose answer will do. A failed read keeps the old record.
+ */
+async function readStatus(source: Backend, session: number, deviceId: string): Promise<void> {
+  const key = `${session} ${deviceId}`;
+  if (readsInFlight.has(key)) return;
+  readsInFlight.add(key);
+  try {
+    const status = await source.status(deviceId);
+    if (backendSession() !== session) return;
+    state.statuses.set(deviceId, status);
+    state.statusAt.set(deviceId, Date.now());
+    render();
+  } catch {
+    // Nothing is shown: the old record, or the optimistic values, stay.
+  } finally {
+    readsInFlight.delete(key);
+  }
 }
 
 /** Fetches devices and scenes, caches them (cloud only), may offer the button scan, then reads every status. */
@@ -50,6 +68,7 @@ export async function loadList(force = false): Promise<void> {
   const session = backendSession();
   const source = backend();
   state.loading = true;
+  state.listFailure = undefined;
   render();
   try {
     const list = await source.list();
@@ -68,7 +87,10 @@ export async function loadList(force = false): Promise<void> {
     render();
     await refreshStatuses(true);
   } catch (error) {
-    if (backendSession() === session) showToast(errorText(error), "error");
+    if (backendSession() !== session) return;
+    // Without a list the failure takes the list's place, with a way to try again.
+    if (state.list === undefined) state.listFailure = toCommandError(error);
+    else showToast(errorText(error), "error");
   } finally {
     state.loading = false;
     render();
@@ -78,7 +100,8 @@ export async function loadList(force = false): Promise<void> {
 /**
  * Reads the status of every listed physical device that can report one and
  * is visible, four at a time, in list order; unless `force`, only those read
- * more than 20 s ago (or never). A failed read keeps the old record.
+ * more than 20 s ago (or never). A device whose read is in flight is not read
+ * again. A failed read keeps the old record.
  */
 export async function refreshStatuses(force = false): Promise<void> {
   const now = Date.now();
@@ -93,16 +116,20 @@ export async function refreshStatuses(force = false): Promise<void> {
   let next = 0;
   const worker = async () => {
     for (let device = candidates[next++]; device !== undefined; device = candidates[next++]) {
-      try {
-        const status = await source.status(device.id);
-        if (backendSession() !== session) return;
-        storeStatus(device.id, status);
-      } catch {
-        if (backendSession() !== session) return;
-      }
+      await readStatus(source, session, device.id);
+      if (backendSession() !== session) return;
     }
   };
   await Promise.all(Array.from({ length: parallelStatusReads }, worker));
+}
+
+/**
+ * The popup was opened on the main screen: a list that could not be loaded
+ * is asked for again, else the stale statuses are read.
+ */
+export async function refreshOnOpening(): Promise<void> {
+  if (state.list !== undefined) await refreshStatuses(false);
+  else if (!state.loading) await loadList();
 }
 
 export interface SendOptions {
@@ -147,7 +174,7 @@ async function runCommand(
     if (device.kind === "infrared") {
       showToast(translate("✓ Sent to {name}", { name: device.name }), "info", 1500);
     } else {
-      setTimeout(() => void rereadStatus(device.id, session), rereadAfterMs);
+      setTimeout(() => rereadStatus(device.id, session), rereadAfterMs);
     }
   } catch (error) {
     if (backendSession() !== session) return;
@@ -165,14 +192,8 @@ async function runCommand(
   }
 }
 
-async function rereadStatus(deviceId: string, session: number): Promise<void> {
-  if (backendSession() !== session) return;
-  try {
-    const status = await backend().status(deviceId);
-    if (backendSession() === session) storeStatus(deviceId, status);
-  } catch {
-    // The optimistic values stay until the next read.
-  }
+function rereadStatus(deviceId: string, session: number): void {
+  if (backendSession() === session) void readStatus(backend(), session, deviceId);
 }
 
 /** Runs a scene; the toast says whether it ran. */

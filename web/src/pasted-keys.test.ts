@@ -13,6 +13,7 @@ describe("parsePastedKeys", () => {
     ["runs shorter than 24 only", `Token: ${run(23)} Secret: ${run(20)}`, {}],
     ["one long run: the token", t96, { token: t96 }],
     ["one run of exactly 64: the token", run(64), { token: run(64) }],
+    ["one run of exactly 24: the secret", `Secret: ${run(24)}`, { secret: run(24) }],
     ["one run of 32: the secret", `  ${s32}\n`, { secret: s32 }],
     ["one run of exactly 40: the secret", run(40), { secret: run(40) }],
     ["one run of 41 to 63: for the box pasted into", run(50), { single: run(50) }],

@@ -43,6 +43,9 @@ describe("loadPrefs", () => {
       '{"favorites":null,"hidden":"x","demo":"yes","language":3,"customButtons":[],"formValues":7,"cache":{"devices":5}}',
       defaults,
     ],
+    ["a cached list without its time", '{"cache":{"devices":[],"scenes":[]}}', defaults],
+    ["a cached list whose time is text", '{"cache":{"devices":[],"scenes":[],"at":"5"}}', defaults],
+    ["the scan offer's answer as text", '{"buttonScanAsked":"yes"}', defaults],
     [
       "lists and records holding entries of the wrong type",
       '{"favorites":["a",4,null,"b"],"customButtons":{"tv":["Up",1],"ac":"Down"},"formValues":{"k":{"m":[1],"n":2},"j":3}}',
@@ -86,9 +89,10 @@ describe("savePrefs", () => {
     );
   });
 
-  it("keeps a refused change in memory and says so in one error toast, without throwing", async () => {
+  it("keeps a refused change in memory and says so in one translated error toast, without throwing", async () => {
     vi.useFakeTimers();
     const page = await freshPage();
+    (await import("./i18n")).setLanguage("es");
     vi.stubGlobal("localStorage", {
       setItem() {
         throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
@@ -97,7 +101,7 @@ describe("savePrefs", () => {
     page.prefs.favorites.push("B1");
     expect(page.savePrefs()).toBe(false);
     expect(page.prefs.favorites).toEqual(["B1"]);
-    expect(page.state.message).toEqual({ kind: "error", text: expect.stringContaining("quota") });
+    expect(page.state.message).toEqual({ kind: "error", text: "No se pudieron guardar tus ajustes en este equipo." });
   });
 });
 

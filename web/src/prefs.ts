@@ -5,7 +5,7 @@ import { lookupProfile } from "../catalog/resolve";
 import type { CatalogValue, DeviceProfile } from "../catalog/types";
 import { showToast } from "./app/state";
 import { isDeviceList, type Device, type DeviceList } from "./backends/backend";
-import { errorText } from "./backends/errors";
+import { translate } from "./i18n";
 
 export interface CachedList extends DeviceList {
   /** When it was fetched, in ms since the epoch. */
@@ -136,8 +136,8 @@ export function savePrefs(): boolean {
   try {
     localStorage.setItem(prefsKey, JSON.stringify(prefs));
     return true;
-  } catch (error) {
-    showToast(errorText(error), "error");
+  } catch {
+    showToast(translate("Couldn't save your settings on this computer."), "error");
     return false;
   }
 }

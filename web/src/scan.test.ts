@@ -100,8 +100,11 @@ describe("scanCustomButtons", () => {
     expect(texts(".scan-box .hint")).toEqual(["Found 3 buttons:", "Living Room TV: Netflix", "Remote BOX: up, HDMI1"]);
   });
 
-  it("goes on with the next name after another SwitchBot error, and ends with nothing found", async () => {
-    const backend = new RemotesBackend({}, (label) => (label.endsWith(" Up") ? new CommandError("api", "rejected", 190) : undefined));
+  it.each([
+    ["rejected", 190],
+    ["not supported", 160],
+  ])("goes on with the next name after another SwitchBot error (%s), and ends with nothing found", async (message, code) => {
+    const backend = new RemotesBackend({}, (label) => (label.endsWith(" Up") ? new CommandError("api", message, code) : undefined));
     await start([remote("TV")], backend);
     const done = scan.scanCustomButtons();
     await vi.runAllTimersAsync();
@@ -113,6 +116,8 @@ describe("scanCustomButtons", () => {
   it.each([
     ["no network", { code: null, kind: "network", message: "down" }, "Can't reach SwitchBot. Check your internet connection."],
     ["the hub offline", new CommandError("api", "hub offline", 171), "The hub this device uses is offline."],
+    ["the device offline", new CommandError("api", "device offline", 161), "The device is offline."],
+    ["the device gone", new CommandError("api", "device not found", 152), "SwitchBot can't find this device any more. Refresh the list."],
     ["rate limited", { code: null, kind: "rate_limited", message: "429" }, "Too many requests at once. Wait a moment and try again."],
   ])("stops at once when SwitchBot cannot be asked (%s) and says why, keeping what it found", async (_, failure, text) => {
     const backend = new RemotesBackend({ TV: ["Up"] }, (label) => (label === "TV Down" ? failure : undefined));
@@ -125,6 +130,8 @@ describe("scanCustomButtons", () => {
     expect(savedNames()).toEqual({ TV: ["Up"] });
     expect(page.state.scan).toMatchObject({ running: false, found: 1, byRemote: ["Remote TV: Up"] });
     expect(texts(".scan-box .hint")).toEqual([`Found 1 custom button. ${text}`]);
+    // Only the failure is in the error colour.
+    expect(texts(".scan-box .error")).toEqual([text]);
     page.state.screen = "settings";
     page.render();
     expect(texts(".scan-box .hint")).toEqual([text, "Found 1 button:", "Remote TV: Up"]);
@@ -148,6 +155,9 @@ describe("scanCustomButtons", () => {
     expect(page.state.scan).toMatchObject({ running: true, remote: 3, current: "Remote R3" });
     document.querySelector<HTMLButtonElement>(".scan-box .link")!.click();
     expect(page.state.scan).toMatchObject({ running: true, cancelled: true });
+    // Stopping shows at once, while the press in flight has yet to end.
+    const stop = document.querySelector<HTMLButtonElement>(".scan-box .link")!;
+    expect([stop.textContent, stop.disabled]).toEqual(["Stopping…", true]);
     backend.release();
     await vi.runAllTimersAsync();
     await done;
@@ -179,9 +189,42 @@ describe("scanCustomButtons", () => {
     await vi.runAllTimersAsync();
     await done;
     expect(savedNames()).toEqual({ TV: ["Down", "Up"], BOX: ["Mute"] });
-    expect(page.state.scan).toMatchObject({ found: 2, byRemote: ["Remote TV: Up, Down"] });
+    expect(page.state.scan).toMatchObject({ found: 1, byRemote: ["Remote TV: Up"] });
     // A remote's names are read when the scan reaches it.
     expect(backend.sent.filter((label) => label.startsWith("BOX ")).map((label) => label.slice(4))).not.toContain("Mute");
+  });
+
+  // The remote knows Up, HDMI 1 and Netflix. A name saved in any spelling, in
+  // any case, before the scan or while it runs, is not pressed (once its
+  // press is over) and not counted; the count is what was newly saved.
+  it.each([
+    ["saved in another spelling", ["HDMI1"], undefined, [], /hdmi ?1/i, [], ["HDMI1", "Up", "Netflix"]],
+    ["saved in another case", ["NETFLIX"], undefined, [], /netflix/i, [], ["NETFLIX", "Up", "HDMI 1"]],
+    ["added while the scan runs", [], "TV Up", ["hdmi1"], /hdmi ?1/i, [], ["hdmi1", "Up", "Netflix"]],
+    [
+      "added while its own press is in flight",
+      [],
+      "TV Netflix",
+      ["netflix"],
+      /netflix/i,
+      ["Netflix"],
+      ["netflix", "Up", "HDMI 1"],
+    ],
+  ])("skips and leaves uncounted a name %s", async (_, saved, holdAt, added, name, tried, after) => {
+    const backend = new RemotesBackend({ TV: ["Up", "HDMI 1", "Netflix"] }, undefined, holdAt);
+    await start([remote("TV")], backend, { customButtons: { TV: saved } });
+    const done = scan.scanCustomButtons();
+    if (holdAt !== undefined) {
+      while (!backend.sent.includes(holdAt)) await vi.advanceTimersByTimeAsync(10);
+      page.prefs.customButtons.TV = [...saved, ...added];
+      backend.release();
+    }
+    await vi.runAllTimersAsync();
+    await done;
+    expect(backend.sent.map((label) => label.slice(3)).filter((spelling) => name.test(spelling))).toEqual(tried);
+    expect(savedNames()).toEqual({ TV: after });
+    expect(page.state.scan).toMatchObject({ found: 2, byRemote: [`Remote TV: ${after.slice(-2).join(", ")}`] });
+    expect(texts(".scan-box .hint")).toEqual(["Found 2 custom buttons."]);
   });
 
   it("finds nothing and asks nothing without remotes", async () => {

@@ -4,7 +4,7 @@
 import { backend, backendSession, render, state } from "./app/state";
 import type { Backend, Device } from "./backends/backend";
 import { toCommandError, type CommandError } from "./backends/errors";
-import { customizeBody, scanCandidates, withNames } from "./button-names";
+import { customizeBody, isSaved, scanCandidates, type ScanCandidate } from "./button-names";
 import { prefs, savePrefs } from "./prefs";
 
 /** The infrared remotes of the list on show, hidden ones included, in list order. */
@@ -70,14 +70,17 @@ async function scan(): Promise<void> {
   for (const [index, remote] of remotes.entries()) {
     showProgress(index + 1, remote.name);
     render();
-    const hits: string[] = [];
+    const hits: Hit[] = [];
     failure = await tryNames(source, remote, hits, session);
-    if (hits.length > 0) {
-      // Read again: the user may have added names while the scan ran.
-      prefs.customButtons[remote.id] = withNames(prefs.customButtons[remote.id] ?? [], hits);
+    // Read again: the user may have added some of them while the press was
+    // in flight. Only names the remote still lacks are saved and counted.
+    const saved = prefs.customButtons[remote.id] ?? [];
+    const added = hits.filter((hit) => !isSaved(saved, hit.candidate)).map((hit) => hit.spelling);
+    if (added.length > 0) {
+      prefs.customButtons[remote.id] = [...saved, ...added];
       savePrefs();
-      found += hits.length;
-      byRemote.push(`${remote.name}: ${hits.join(", ")}`);
+      found += added.length;
+      byRemote.push(`${remote.name}: ${added.join(", ")}`);
     }
     if (failure !== undefined || stopAsked || backendSession() !== session) break;
   }
@@ -86,22 +89,30 @@ async function scan(): Promise<void> {
   render();
 }
 
+/** A common name that a remote accepted, in the spelling that worked. */
+interface Hit {
+  readonly candidate: ScanCandidate;
+  readonly spelling: string;
+}
+
 /**
  * Presses each spelling of each candidate name on one remote until one is
- * accepted, adding it to `hits`. Gives the failure that ended the asking early.
+ * accepted, adding it to `hits`; a name the user saves meanwhile is not
+ * pressed. Gives the failure that ended the asking early.
  */
 async function tryNames(
   source: Backend,
   remote: Device,
-  hits: string[],
+  hits: Hit[],
   session: number,
 ): Promise<CommandError | undefined> {
   for (const candidate of scanCandidates(prefs.customButtons[remote.id] ?? [])) {
+    if (isSaved(prefs.customButtons[remote.id] ?? [], candidate)) continue;
     for (const spelling of candidate.spellings) {
       if (stopAsked || backendSession() !== session) return undefined;
       try {
         await source.send(remote.id, customizeBody(spelling));
-        hits.push(spelling);
+        hits.push({ candidate, spelling });
         break;
       } catch (failure) {
         const error = toCommandError(failure);

@@ -84,15 +84,22 @@ export interface Watched {
   demoCommands: DemoCommand[];
 }
 
+/** One answer of the stand-in cloud: a body, or a failure. */
+export interface Route {
+  body?: unknown;
+  error?: unknown;
+}
+
 // What the stand-in shell answers: fixed values or failures by command, and
-// SwitchBot request bodies or failures by "METHOD /path"; each after the
+// SwitchBot request bodies or failures by "METHOD /path" (a list of them
+// answers the requests in turn, its last one all later ones); each after the
 // delay given for its command, if any. A request it has no route for fails as
 // SwitchBot does for an unknown device. Start at login reads as on.
 export interface StandIn {
   answers?: Record<string, unknown>;
   failures?: Record<string, unknown>;
   delays?: Record<string, number>;
-  api?: Record<string, { body?: unknown; error?: unknown }>;
+  api?: Record<string, Route | Route[]>;
 }
 
 export interface PageOptions {
@@ -157,6 +164,7 @@ export async function openPage({
     await page.addInitScript((standIn: StandIn) => {
       const w = window as unknown as Record<string, unknown>;
       const calls: unknown[] = [];
+      const asked = new Map<string, number>();
       w.bridgeCalls = calls;
       w.__TOVIK_BRIDGE__ = Object.freeze({
         async invoke(command: string, args?: Record<string, unknown>) {
@@ -164,7 +172,11 @@ export async function openPage({
           const delay = standIn.delays?.[command];
           if (delay !== undefined) await new Promise((resolve) => setTimeout(resolve, delay));
           if (command === "api_request") {
-            const route = standIn.api?.[`${String(args?.method)} ${String(args?.path)}`];
+            const request = `${String(args?.method)} ${String(args?.path)}`;
+            const routes = standIn.api?.[request];
+            const turn = asked.get(request) ?? 0;
+            asked.set(request, turn + 1);
+            const route = Array.isArray(routes) ? routes[Math.min(turn, routes.length - 1)] : routes;
             if (route === undefined) throw { code: 152, kind: "api", message: "device not found" };
             if (route.error !== undefined) throw route.error;
             return route.body;

@@ -3,6 +3,7 @@
 import type { Locator, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import {
+  bridgeCalls,
   callPage,
   card,
   openCard,
@@ -251,6 +252,91 @@ describe("device cards in the demo", () => {
     const vacuum = await openCard(page, "ロボット掃除機");
     expect(await vacuum.locator(".readouts dd").allTextContents()).toContain("100%");
     expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
+// A lock that reports a state the card cannot place, and a gadget with a long
+// value, behind the stand-in shell.
+const unusual = {
+  answers: { has_credentials: true },
+  api: {
+    "GET /devices": {
+      body: {
+        deviceList: [
+          { deviceId: "LOCK1", deviceName: "Front Door", deviceType: "Smart Lock", enableCloudService: true },
+          { deviceId: "GADGET1", deviceName: "Gadget", deviceType: "Quantum Toaster", enableCloudService: true },
+        ],
+      },
+    },
+    "GET /scenes": { body: [] },
+    "GET /devices/LOCK1/status": { body: { lockState: "jammed", doorState: "close", battery: 80 } },
+    "GET /devices/GADGET1/status": {
+      body: { firmwareAddress: "https://updates.example.com/firmware/quantum-toaster/stable-channel/v2.4.1" },
+    },
+    "POST /devices/LOCK1/commands": { body: {} },
+  },
+};
+
+describe("device cards in unusual states", () => {
+  it("shows a jammed lock as neither locked nor unlocked, with the alert, and both actions in its body", async () => {
+    const { page, problems } = await openPage({ bridge: unusual });
+    await page.waitForFunction(
+      () => document.querySelector(".spinning") === null && document.querySelector(".sub.alert") !== null,
+    );
+    const lock = card(page, "Front Door");
+    expect(await lock.locator(".sub.alert").textContent()).toBe("Jammed!");
+    const quick = lock.locator(".quick input");
+    const look = await quick.evaluate((input: HTMLInputElement) => [input.indeterminate, input.checked, input.disabled]);
+    expect(look).toEqual([true, false, true]);
+    await openCard(page, "Front Door");
+    const sides = lock.locator(".card-body .pair .btn");
+    expect(await sides.allTextContents()).toEqual(["Locked", "Unlocked"]);
+    await sides.nth(1).click();
+    expect(await texts(page, ".toast.confirm span")).toEqual(["Unlock Front Door?"]);
+    await page.click(".toast.confirm .btn.danger");
+    await sides.nth(0).click();
+    const sent = async () =>
+      (await bridgeCalls(page))
+        .filter((call) => String(call.args?.path).endsWith("/commands"))
+        .map((call) => (call.args?.body as { command: string }).command);
+    await expect.poll(sent).toEqual(["unlock", "lock"]);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it("wraps a long readout value inside its tile, all of it on show", async () => {
+    const { page } = await openPage({ bridge: unusual });
+    await page.waitForFunction(() => document.querySelector(".spinning") === null);
+    const gadget = await openCard(page, "Gadget");
+    const fit = await gadget.evaluate((element) => {
+      const tile = element.querySelector(".readouts > div")!;
+      const value = tile.querySelector("dd")!;
+      const [card, box] = [element.getBoundingClientRect(), tile.getBoundingClientRect()];
+      return {
+        text: value.textContent,
+        inTile: value.scrollWidth <= value.clientWidth && value.getBoundingClientRect().right <= box.right,
+        inCard: box.right <= card.right,
+      };
+    });
+    expect(fit).toEqual({
+      text: "Https://updates.example.com/firmware/quantum-toaster/stable-channel/v2.4.1",
+      inTile: true,
+      inCard: true,
+    });
+    await page.close();
+  });
+
+  it.each(["en", "es", "ja"])("shows every subtitle whole in %s, the one about cloud services too", async (language) => {
+    const { page } = await openDemo({ stored: JSON.stringify({ language }) });
+    const cut = await page.$$eval(".card .sub", (subs) =>
+      subs
+        .filter((sub) => sub.scrollWidth > sub.clientWidth || sub.scrollHeight > sub.clientHeight)
+        .map((sub) => sub.textContent),
+    );
+    expect(cut).toEqual([]);
+    const hallway = page.locator(".card", { has: page.locator(".sub", { hasText: /Cloud|nube|クラウド/ }) });
+    expect(await hallway.count()).toBe(1);
     await page.close();
   });
 });

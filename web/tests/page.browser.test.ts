@@ -2,6 +2,7 @@
 // the demo by itself in a plain browser, and the page inside the program with
 // a stand-in shell.
 import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
 import {
   bindingLoads,
   bridgeCalls,
@@ -189,7 +190,7 @@ describe("the page by itself in a plain browser", () => {
 });
 
 // A small account behind the stand-in shell's "api_request".
-const account: StandIn["api"] = {
+const account = {
   "GET /devices": {
     body: {
       deviceList: [
@@ -204,7 +205,7 @@ const account: StandIn["api"] = {
   "GET /devices/BULB1/status": { body: { power: "on", brightness: 80 } },
   "GET /devices/METER1/status": { body: { temperature: 21.5, humidity: 48, battery: 90 } },
   "POST /devices/BULB1/commands": { body: {} },
-};
+} satisfies StandIn["api"];
 
 describe("the page inside the program, with a stand-in shell", () => {
   it("starts in the system's language, loads the account through the cloud backend and caches it", async () => {
@@ -287,4 +288,101 @@ describe("the page inside the program, with a stand-in shell", () => {
     ]);
     await page.close();
   });
+});
+
+// The failures that reach the user, each worded in the user's language: what
+// the page cannot do (storage that refuses, answers it cannot read) included.
+describe("failures in the user's language", () => {
+  const timeout = { code: null, kind: "timeout", message: "15 s" };
+
+  it("shows a failed first load in place of the list, and Retry loads it", async () => {
+    const { page, problems } = await openPage({
+      bridge: {
+        answers: { system_language: "es-ES", has_credentials: true },
+        api: { ...account, "GET /devices": [{ error: timeout }, account["GET /devices"]] },
+      },
+      pausedClock: true,
+    });
+    await page.waitForSelector(".content .error");
+    const failure = "SwitchBot tardó demasiado en responder. Inténtalo de nuevo.";
+    expect(await texts(page, ".content .error")).toEqual([failure]);
+    await page.clock.runFor(10_000);
+    expect(await texts(page, ".content .error, .content .btn")).toEqual([failure, "Reintentar"]);
+    expect(await page.$(".spinner")).toBeNull();
+    await page.click("text=Reintentar");
+    await page.waitForFunction(() => document.querySelectorAll(".card").length === 3);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  // A device list that names one device with a number: it shows under its id.
+  const oddList = {
+    deviceList: [{ deviceId: "ODD1", deviceName: 7, deviceType: "Color Bulb" }, account["GET /devices"].body.deviceList[0]],
+  };
+  const saving = { es: "No se pudieron guardar tus ajustes en este equipo.", ja: "設定をこのコンピューターに保存できませんでした。" };
+  const connected = { es: "Conectado. Se encontraron 2 dispositivos.", ja: "接続しました。2台のデバイスが見つかりました。" };
+  const scene = { ...account, "POST /scenes/SCENE1/execute": { error: { reason: "odd" } } };
+  const noMessage = { code: null, kind: "invalid_input", message: "" };
+  const cases: [string, StandIn, (page: Page) => Promise<unknown>, string, Record<"es" | "ja", string>][] = [
+    [
+      "storage that refuses a save",
+      { answers: { has_credentials: true }, api: account },
+      async (page) => {
+        await page.waitForSelector(".card");
+        await page.evaluate(() => {
+          Storage.prototype.setItem = () => {
+            throw new DOMException("Failed to execute 'setItem' on 'Storage'", "QuotaExceededError");
+          };
+        });
+        await page.click(".header .icon-btn >> nth=0");
+      },
+      ".toast.error",
+      saving,
+    ],
+    [
+      "a device list with a name that is not text",
+      {
+        answers: { has_credentials: false, save_credentials: oddList },
+        api: { ...account, "GET /devices": { body: oddList } },
+      },
+      async (page) => {
+        await page.fill("input[name=token]", "t".repeat(96));
+        await page.click(".btn.primary");
+        await page.waitForFunction(() => document.querySelectorAll(".card").length === 2);
+        expect(await texts(page, ".card .name")).toEqual(["Desk Lamp", "ODD1"]);
+      },
+      ".toast",
+      connected,
+    ],
+    [
+      "a rejection without a kind",
+      { answers: { has_credentials: true }, api: scene },
+      (page) => page.click(".scenes .chip"),
+      ".toast.error",
+      { es: "Good Morning: Algo salió mal.", ja: "Good Morning: 問題が発生しました。" },
+    ],
+    [
+      "a refused pair without a message",
+      { answers: { has_credentials: false }, failures: { save_credentials: noMessage } },
+      (page) => page.click(".btn.primary"),
+      ".btn.primary + p.error",
+      { es: "Algo salió mal.", ja: "問題が発生しました。" },
+    ],
+  ];
+
+  const inEachLanguage = cases.flatMap(([what, ...rest]) =>
+    (["es", "ja"] as const).map((language) => [what, language, ...rest] as const),
+  );
+  it.each(inEachLanguage)(
+    "words %s in %s",
+    async (_, language, bridge, act, selector, sentence) => {
+      const answers = { ...bridge.answers, system_language: language };
+      const { page } = await openPage({ bridge: { ...bridge, answers } });
+      await page.waitForSelector(".header h1");
+      await act(page);
+      await page.waitForSelector(selector);
+      expect(await texts(page, selector)).toEqual([sentence[language]]);
+      await page.close();
+    },
+  );
 });

@@ -64,6 +64,23 @@ describe("the scan in the demo", () => {
   });
 });
 
+describe("the header", () => {
+  it("is as tall on the setup screen as on the main and settings screens", async () => {
+    const { page } = await openPage({ bridge: { answers: { has_credentials: false } } });
+    // One evaluation finds and measures the header: a render between a lookup
+    // and a measure would leave a detached header, 0 px tall.
+    const height = () => page.evaluate(() => document.querySelector(".header")?.getBoundingClientRect().height);
+    await page.waitForSelector("input[name=token]");
+    const setup = await height();
+    await page.click("text=Just looking? Try the demo with sample devices");
+    await page.waitForSelector(".card");
+    const main = await height();
+    await openSettings(page);
+    expect([setup, await height()]).toEqual([main, main]);
+    await page.close();
+  });
+});
+
 describe("the settings screen in the demo", () => {
   it("shows a hidden device again, and a language change renders every text anew", async () => {
     const { page, problems } = await openPage({ stored: JSON.stringify({ hidden: ["demo-bulb"] }) });
@@ -110,7 +127,7 @@ describe("the settings screen in the demo", () => {
 });
 
 // A small account behind the stand-in shell.
-const account: StandIn["api"] = {
+const account = {
   "GET /devices": {
     body: {
       deviceList: [{ deviceId: "BULB1", deviceName: "Desk Lamp", deviceType: "Color Bulb", enableCloudService: true }],
@@ -119,7 +136,7 @@ const account: StandIn["api"] = {
   },
   "GET /scenes": { body: [] },
   "GET /devices/BULB1/status": { body: { power: "on" } },
-};
+} satisfies StandIn["api"];
 const pairBody = account["GET /devices"].body;
 const t96 = "T".repeat(60) + "0123456789".repeat(3) + "abcdef";
 const s32 = "S0123456789abcdef0123456789abcde";

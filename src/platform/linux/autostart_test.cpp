@@ -73,6 +73,36 @@ TEST_F(Autostart, AFolderThatCannotBeMadeIsAnError) {
   EXPECT_FALSE(enabled());
 }
 
+std::string exec_line(const std::string& entry) {
+  std::istringstream in(entry);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("Exec=")) return line;
+  }
+  return "(no Exec line)";
+}
+
+// The Exec line as written. GLib's reading accepts an unescaped "$" or "`"
+// as it stands, so only the text shows the escaping that other readers of
+// the entry (and a shell) need: each reserved character behind a backslash,
+// which the key file's own escaping then doubles, and "%" doubled.
+TEST(AutostartEntry, ExecLineEscapesWhatTheQuotingReserves) {
+  struct Case {
+    const char* program;
+    const char* exec;
+  } cases[] = {
+      {"/opt/tovik/tovik", R"(Exec="/opt/tovik/tovik")"},
+      {"/opt/dol$lar/tovik", R"(Exec="/opt/dol\\$lar/tovik")"},
+      {"/opt/tick`s/tovik", R"(Exec="/opt/tick\\`s/tovik")"},
+      {"/opt/quo\"te/tovik", R"(Exec="/opt/quo\\"te/tovik")"},
+      {"/opt/back\\slash/tovik", R"(Exec="/opt/back\\\\slash/tovik")"},
+      {"/opt/per%cent/tovik", R"(Exec=env "/opt/per%%cent/tovik")"},
+      {"/opt/a$`\"\\%/tovik", R"(Exec=env "/opt/a\\$\\`\\"\\\\%%/tovik")"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(exec_line(autostart_entry(c.program)), c.exec) << c.program;
+  }
+}
+
 // GLib itself reads the entry back, as a session does at login: the key
 // file's escaping, the Exec line's quoting and its field codes. The program
 // it starts is a stand-in at a path full of characters that each level

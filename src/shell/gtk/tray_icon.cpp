@@ -1,5 +1,7 @@
 // Building the tray icon: a StatusNotifierItem where a watcher is on the
 // session bus, an XEmbed icon otherwise.
+#include "shell/gtk/tray_icon.h"
+
 #include <chrono>
 #include <memory>
 
@@ -13,7 +15,7 @@ namespace {
 
 // How long an XEmbed tray may take to embed the icon: at login the panel may
 // start a little after the program.
-constexpr std::chrono::seconds tray_wait{10};
+constexpr std::chrono::seconds xembed_tray_wait{10};
 
 bool usable(const RgbaImage* image) {
   return image != nullptr && image->width > 0 && image->height > 0 &&
@@ -39,6 +41,11 @@ class GtkTrayIcon final : public TrayIcon {
 }  // namespace
 
 Result<std::shared_ptr<TrayIcon>, SystemError> build_tray_icon(const TrayIconSpec& spec) {
+  return build_tray_icon_within(spec, xembed_tray_wait);
+}
+
+Result<std::shared_ptr<TrayIcon>, SystemError> build_tray_icon_within(const TrayIconSpec& spec,
+                                                                      std::chrono::milliseconds tray_wait) {
   std::shared_ptr<GtkTrayMenu> menu;
   if (spec.menu) {
     menu = std::dynamic_pointer_cast<GtkTrayMenu>(spec.menu);

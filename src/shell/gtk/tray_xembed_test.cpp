@@ -14,6 +14,7 @@
 #include "desktop-fixture/gtk_test_desktop.h"
 #include "lib/shell/tray.h"
 #include "shell/gtk/gtk_test_support.h"
+#include "shell/gtk/tray_icon.h"
 
 namespace tovik {
 namespace {
@@ -64,22 +65,57 @@ void handle_pending_events() {
 // No StatusNotifierWatcher runs on the desktop's bus.
 testing::DesktopEnvironment& test_desktop = testing::use_gtk_test_desktop({.window_manager = false});
 
+// The icon takes its size from its image, as the program's 44 px one.
+const RgbaImage tray_image{.width = 44, .height = 44, .pixels = std::vector<std::uint8_t>(44 * 44 * 4, 255)};
+
+std::vector<std::string> trayer_command() {
+  return {"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "24"};
+}
+
+// The icon alone, without a menu or handlers.
+TrayIconSpec icon_alone() {
+  TrayIconSpec spec;
+  spec.id = "tray";
+  spec.image = &tray_image;
+  spec.tooltip = "Tovik";
+  return spec;
+}
+
+// Without any tray the icon could never be reached, nor the program quit:
+// building it fails, with the message that ends the program at start-up.
+TEST(XembedTrayWait, NoTrayIsTheStartUpError) {
+  auto icon = build_tray_icon_within(icon_alone(), 300ms);
+  ASSERT_FALSE(icon.ok()) << "an icon that no tray took was built";
+  EXPECT_EQ(
+      icon.error().message,
+      "tray: no system tray took the icon: neither a StatusNotifierItem host nor an XEmbed tray is running");
+}
+
+// At login the panel may start after the program: a tray that comes 3 s
+// later still takes the icon. The one tray test that waits for time itself.
+TEST(XembedTrayWait, ATrayThatComesThreeSecondsLateTakesTheIcon) {
+  std::vector<std::string> late_trayer = {"sh", "-c", "sleep 3; exec \"$0\" \"$@\""};
+  for (std::string& arg : trayer_command()) late_trayer.push_back(std::move(arg));
+  const auto start = std::chrono::steady_clock::now();
+  ChildProcess trayer(late_trayer);
+  auto icon = build_tray_icon(icon_alone());
+  ASSERT_TRUE(icon.ok()) << icon.error().message;
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 3s) << "the tray came before its time";
+  EXPECT_TRUE(iterate_until([] { return embedded_icon().has_value(); }));
+}
+
 class XembedTray : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(gdk_display_get_default(), nullptr);
-    trayer_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-        "trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "24"});
-
-    // The icon takes its size from its image, as the program's 44 px one.
-    const RgbaImage image{.width = 44, .height = 44, .pixels = std::vector<std::uint8_t>(44 * 44 * 4, 255)};
+    trayer_ = std::make_unique<ChildProcess>(trayer_command());
     auto item = create_tray_menu_item("quit", "Quit Tovik");
     ASSERT_TRUE(item.ok());
     auto menu = create_tray_menu({item.value()});
     ASSERT_TRUE(menu.ok());
     auto icon = build_tray_icon(TrayIconSpec{
         .id = "tray",
-        .image = &image,
+        .image = &tray_image,
         .tooltip = "Tovik",
         .menu = menu.value(),
         .menu_on_left_click = false,

@@ -3,8 +3,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { freshPage, patience, texts, type Answer, type Page } from "../testing/fresh-page";
 
 // The stand-in shell: fixed answers by command, a small account behind
-// "api_request" that answers after 100 ms.
-function shell(answers: Record<string, unknown> = {}): Answer {
+// "api_request" that answers after 100 ms, unable to reach the paths in
+// `unreachable`.
+function shell(answers: Record<string, unknown> = {}, unreachable: ReadonlySet<string> = new Set()): Answer {
   const all: Record<string, unknown> = {
     system_language: "en-US",
     has_credentials: true,
@@ -13,6 +14,7 @@ function shell(answers: Record<string, unknown> = {}): Answer {
   return async (command, args) => {
     if (command === "api_request") {
       await new Promise((resolve) => setTimeout(resolve, 100));
+      if (unreachable.has(String(args?.path))) throw { code: null, kind: "network", message: "down" };
       if (args?.path === "/devices") {
         return { deviceList: [{ deviceId: "B1", deviceName: "Desk Lamp", deviceType: "Color Bulb" }] };
       }
@@ -209,17 +211,54 @@ describe("the listeners", () => {
     expect(page.root.firstElementChild).not.toBe(before);
   });
 
+  // The popup hidden, then shown again: the web view blurs, then gains the focus.
+  const reopen = () => {
+    window.dispatchEvent(new Event("blur"));
+    window.dispatchEvent(new Event("focus"));
+  };
+  const reads = () => page.calls.filter((call) => String(call.args?.path).endsWith("/status")).length;
+
   it("re-read stale statuses when the window gains the focus on the main screen", async () => {
     await startPage({ answer: shell() });
     await vi.advanceTimersByTimeAsync(200);
-    const reads = () => page.calls.filter((call) => String(call.args?.path).endsWith("/status")).length;
     expect(reads()).toBe(1);
     await vi.advanceTimersByTimeAsync(10_000);
-    window.dispatchEvent(new Event("focus"));
+    reopen();
     await vi.advanceTimersByTimeAsync(200);
     expect(reads()).toBe(1);
     await vi.advanceTimersByTimeAsync(11_000);
-    window.dispatchEvent(new Event("focus"));
+    reopen();
     expect(reads()).toBe(2);
+  });
+
+  it("count the focus events of one gain of the focus as one", async () => {
+    // Every read fails, so the status stays stale.
+    await startPage({ answer: shell({}, new Set(["/devices/B1/status"])) });
+    await vi.advanceTimersByTimeAsync(200);
+    expect(reads()).toBe(1);
+    reopen();
+    for (let more = 0; more < 2; more++) {
+      await vi.advanceTimersByTimeAsync(200);
+      window.dispatchEvent(new Event("focus"));
+    }
+    await vi.advanceTimersByTimeAsync(200);
+    expect(reads()).toBe(2);
+    reopen();
+    expect(reads()).toBe(3);
+  });
+
+  it("load the list again when the window gains the focus after a failed first load", async () => {
+    const unreachable = new Set(["/devices"]);
+    await startPage({ answer: shell({}, unreachable) });
+    await vi.advanceTimersByTimeAsync(200);
+    expect(texts(".content .error")).toEqual(["Can't reach SwitchBot. Check your internet connection."]);
+    expect(texts(".toast")).toEqual([]);
+    unreachable.delete("/devices");
+    reopen();
+    expect(document.querySelector(".content .spinner")).not.toBeNull();
+    await vi.advanceTimersByTimeAsync(200);
+    expect(texts(".name")).toEqual(["Desk Lamp"]);
+    const loads = page.calls.filter((call) => call.args?.path === "/devices");
+    expect(loads).toHaveLength(2);
   });
 });

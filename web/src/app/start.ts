@@ -3,7 +3,7 @@
 import { inApp } from "../bridge";
 import { hasCredentials, systemLanguage, warmUp } from "../backends/commands";
 import { DemoBackend } from "../backends/demo";
-import { loadList, refreshStatuses } from "../flows";
+import { loadList, refreshOnOpening } from "../flows";
 import { prefs } from "../prefs";
 import { hideWindow } from "../shell";
 import { applyLanguage } from "./language";
@@ -48,10 +48,18 @@ async function chooseLanguageAndScreen(): Promise<void> {
 
 function addListeners(): void {
   // The native side focuses the window each time it shows it; the focus also
-  // comes back when a select's list closes.
+  // comes back when a select's list closes. The web view may tell the page of
+  // one gain of the focus with several focus events: only a focus after a
+  // blur counts.
+  let focused = false;
   window.addEventListener("focus", () => {
     renderSoonIfPending();
-    if (state.screen === "main") void refreshStatuses(false);
+    if (focused) return;
+    focused = true;
+    if (state.screen === "main") void refreshOnOpening();
+  });
+  window.addEventListener("blur", () => {
+    focused = false;
   });
   // A choice from a select's list ends the wait of the renders held back
   // while the list was open; the render replaces the select anyway.

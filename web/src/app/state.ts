@@ -79,6 +79,8 @@ export interface AppState {
   /** Busy keys of the commands and scenes in flight. */
   readonly busy: Set<string>;
   loading: boolean;
+  /** Why the last load failed, while there is no list to show instead. */
+  listFailure: CommandError | undefined;
   message: Toast | undefined;
   confirm: ConfirmPrompt | undefined;
   pointerDown: boolean;
@@ -98,6 +100,7 @@ export const state: AppState = {
   showAdvanced: new Set(),
   busy: new Set(),
   loading: false,
+  listFailure: undefined,
   message: undefined,
   confirm: undefined,
   pointerDown: false,
@@ -149,6 +152,7 @@ export function setBackend(next: Backend): void {
  */
 export function forgetList(): void {
   state.list = undefined;
+  state.listFailure = undefined;
   state.statuses.clear();
   session += 1;
 }

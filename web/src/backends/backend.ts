@@ -42,53 +42,52 @@ export interface Backend {
   runScene(sceneId: string): Promise<void>;
 }
 
-// A member that must be text when present; anything else means the body is
-// not what the page can show, and the load fails.
-function optionalText(entry: Record<string, unknown>, key: string): string | undefined {
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+// A member that is text, or nothing: a member of another type counts as absent.
+function text(entry: Record<string, unknown>, key: string): string | undefined {
   const value = entry[key];
-  if (value === undefined || value === null) return undefined;
-  if (typeof value !== "string") throw new TypeError(`${key} is not text`);
-  return value;
+  return typeof value === "string" ? value : undefined;
 }
 
-function requiredText(entry: Record<string, unknown>, key: string): string {
-  const value = optionalText(entry, key);
-  if (value === undefined) throw new TypeError(`${key} is missing`);
-  return value;
+// The entries of a list member; none when the body has no such list.
+function entries(body: unknown, key: string): unknown[] {
+  const list = isRecord(body) ? body[key] : undefined;
+  return Array.isArray(list) ? list : [];
 }
 
-function entries(body: Record<string, unknown>, key: string): Record<string, unknown>[] {
-  const list = body[key];
-  if (list === undefined || list === null) return [];
-  if (!Array.isArray(list)) throw new TypeError(`${key} is not a list`);
-  return list as Record<string, unknown>[];
-}
-
-function toDevice(entry: Record<string, unknown>, kind: DeviceKind): Device {
-  const id = requiredText(entry, "deviceId");
-  const name = optionalText(entry, "deviceName")?.trim() || id;
-  const type = optionalText(entry, kind === "physical" ? "deviceType" : "remoteType") ?? "";
+// An entry without an id can be neither shown nor reached: it is left out.
+function toDevice(entry: unknown, kind: DeviceKind): Device[] {
+  if (!isRecord(entry)) return [];
+  const id = text(entry, "deviceId");
+  if (id === undefined) return [];
+  const name = text(entry, "deviceName")?.trim() || id;
+  const type = text(entry, kind === "physical" ? "deviceType" : "remoteType") ?? "";
   const device = { id, name, kind, type, hubId: entry.hubDeviceId as string | undefined };
-  return kind === "physical" ? { ...device, cloud: entry.enableCloudService as boolean | undefined } : device;
+  return [kind === "physical" ? { ...device, cloud: entry.enableCloudService as boolean | undefined } : device];
 }
 
-/** The devices of a device-list body ("GET" "/devices"); none for a null body. */
+/**
+ * The devices of a device-list body ("GET" "/devices"): none for a null
+ * body. An entry the page cannot read is left out and the rest still shows.
+ */
 export function mapDevices(body: unknown): Device[] {
-  if (body === undefined || body === null) return [];
-  const record = body as Record<string, unknown>;
   return [
-    ...entries(record, "deviceList").map((entry) => toDevice(entry, "physical")),
-    ...entries(record, "infraredRemoteList").map((entry) => toDevice(entry, "infrared")),
+    ...entries(body, "deviceList").flatMap((entry) => toDevice(entry, "physical")),
+    ...entries(body, "infraredRemoteList").flatMap((entry) => toDevice(entry, "infrared")),
   ];
 }
 
-/** The scenes of a scene-list body ("GET" "/scenes"); none for a null body. */
+/** The scenes of a scene-list body ("GET" "/scenes"); none for a body that is not a list. */
 export function mapScenes(body: unknown): Scene[] {
-  if (body === undefined || body === null) return [];
-  if (!Array.isArray(body)) throw new TypeError("the scene list is not a list");
-  return body.map((entry: Record<string, unknown>) => {
-    const id = requiredText(entry, "sceneId");
-    return { id, name: optionalText(entry, "sceneName") ?? id };
+  if (!Array.isArray(body)) return [];
+  return body.flatMap((entry: unknown) => {
+    if (!isRecord(entry)) return [];
+    const id = text(entry, "sceneId");
+    if (id === undefined) return [];
+    return [{ id, name: text(entry, "sceneName") ?? id }];
   });
 }
 

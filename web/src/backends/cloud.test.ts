@@ -69,14 +69,44 @@ describe("CloudBackend", () => {
     await expect(new page.CloudBackend().list()).rejects.toMatchObject({ kind: "unauthorized", message: "401" });
   });
 
+  // What cannot be read is left out (or named by its id); the rest still loads.
+  const lamp = { deviceId: "B2", deviceName: "Lamp", deviceType: "Color Bulb" };
+  const shownLamp = { id: "B2", name: "Lamp", kind: "physical", type: "Color Bulb" };
+  const scene = { sceneId: "S1", sceneName: "Night" };
   it.each([
-    ["a device name that is not text", { deviceList: [{ deviceId: "B1", deviceName: 7 }] }, []],
-    ["a device without an id", { deviceList: [{ deviceName: "Lamp" }] }, []],
-    ["a device list that is not a list", { deviceList: { deviceId: "B1" } }, []],
-    ["a scene list that is not a list", { deviceList: [] }, { sceneId: "S1" }],
-  ])("fails with the page's own error on %s", async (_, devices, scenes) => {
+    [
+      "a device name and type that are not text",
+      { deviceList: [{ deviceId: "B1", deviceName: 7, deviceType: ["Bulb"] }, lamp] },
+      [scene],
+      { devices: [{ ...shownLamp, id: "B1", name: "B1", type: "" }, shownLamp], scenes: [{ id: "S1", name: "Night" }] },
+    ],
+    [
+      "devices without a text id, and an entry that is no record",
+      { deviceList: [{ deviceName: "Lamp" }, { deviceId: 5 }, "B9", lamp], infraredRemoteList: [null] },
+      [scene],
+      { devices: [shownLamp], scenes: [{ id: "S1", name: "Night" }] },
+    ],
+    [
+      "a device list that is not a list",
+      { deviceList: { deviceId: "B1" }, infraredRemoteList: [{ deviceId: "IR1", remoteType: "TV" }] },
+      [],
+      { devices: [{ id: "IR1", name: "IR1", kind: "infrared", type: "TV", hubId: undefined }], scenes: [] },
+    ],
+    [
+      "a scene list that is not a list",
+      { deviceList: [lamp] },
+      { sceneId: "S1" },
+      { devices: [shownLamp], scenes: [] },
+    ],
+    [
+      "scenes without a text id, and a name that is not text",
+      { deviceList: [] },
+      [{ sceneName: "Gone" }, 7, { sceneId: "S2", sceneName: false }],
+      { devices: [], scenes: [{ id: "S2", name: "S2" }] },
+    ],
+  ])("still lists the rest after %s", async (_, devices, scenes, expected) => {
     const page = await freshPage({ answer: cloud({ "GET /devices": devices, "GET /scenes": scenes }) });
-    await expect(new page.CloudBackend().list()).rejects.toBeInstanceOf(TypeError);
+    expect(await new page.CloudBackend().list()).toEqual(expected);
   });
 
   it("gives no devices for a null body and none of a kind the body lacks", async () => {
@@ -145,7 +175,7 @@ describe("the command wrappers", () => {
     await expect(commands.apiRequest("GET", "/devices")).rejects.toMatchObject({ kind: "keychain" });
   });
 
-  it("turn a saved pair's device list into devices, and any failure into a CommandError", async () => {
+  it("turn a saved pair's device list into the devices it can read, and any failure into a CommandError", async () => {
     const saved = await wrappers(async () => deviceListBody);
     expect((await saved.saveCredentials(" t ", "s")).map((device) => device.name)).toEqual([
       "Desk Lamp",
@@ -153,8 +183,10 @@ describe("the command wrappers", () => {
       "B3",
       "TV",
     ]);
-    const unreadable = await wrappers(async () => ({ deviceList: [{ deviceId: 5 }] }));
-    await expect(unreadable.saveCredentials("t", "s")).rejects.toMatchObject({ name: "CommandError", kind: "unknown" });
+    const unreadable = await wrappers(async () => ({
+      deviceList: [{ deviceId: 5 }, { deviceId: "B1", deviceName: 7 }],
+    }));
+    expect((await unreadable.saveCredentials("t", "s")).map((device) => device.name)).toEqual(["B1"]);
     const refused = await wrappers(() => Promise.reject("save_credentials: missing argument token"));
     await expect(refused.saveCredentials("t", "s")).rejects.toMatchObject({
       kind: "unknown",

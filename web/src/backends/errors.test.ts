@@ -11,8 +11,11 @@ describe("toCommandError", () => {
     ["a record with a null code", { code: null, kind: "network", message: "down" }, ["network", "down", undefined]],
     ["a record without a message", { kind: "timeout" }, ["timeout", "", undefined]],
     ["the shell's plain text", "label_tray: missing argument quit", ["unknown", "label_tray: missing argument quit", undefined]],
-    ["a failure of the page's own code", new TypeError("x is not text"), ["unknown", "TypeError: x is not text", undefined]],
-    ["nothing at all", undefined, ["unknown", "undefined", undefined]],
+    // Nothing in these would tell the user anything.
+    ["a failure of the page's own code", new TypeError("x is not text"), ["unknown", "", undefined]],
+    ["storage that refuses", new DOMException("quota", "QuotaExceededError"), ["unknown", "", undefined]],
+    ["a record without a kind", { message: "odd" }, ["unknown", "", undefined]],
+    ["nothing at all", undefined, ["unknown", "", undefined]],
   ])("turns %s into kind, message and code", (_, value, [kind, message, code]) => {
     const error = toCommandError(value);
     expect(error).toBeInstanceOf(CommandError);
@@ -53,6 +56,9 @@ describe("errorText", () => {
     [record("bad_response", ""), "Something went wrong."],
     ["plain text from the shell", "plain text from the shell"],
     [new CommandError("unknown", ""), "Something went wrong."],
+    [record("invalid_input", ""), "Something went wrong."],
+    [{ reason: "odd" }, "Something went wrong."],
+    [new TypeError("deviceName is not text"), "Something went wrong."],
   ])("%j reads %j", (failure, text) => {
     expect(errorText(failure)).toBe(text);
   });
@@ -64,6 +70,8 @@ describe("errorText", () => {
     // Native messages of these kinds reach the user in English in every language.
     [record("not_configured", "No SwitchBot credentials are stored"), "No SwitchBot credentials are stored"],
     [record("bad_response", ""), "Algo salió mal."],
+    [record("invalid_input", ""), "Algo salió mal."],
+    [{ reason: "odd" }, "Algo salió mal."],
   ])("in Spanish %j reads %j", (failure, text) => {
     setLanguage("es");
     expect(errorText(failure)).toBe(text);

@@ -22,9 +22,10 @@ export class CommandError extends Error {
 
 /**
  * A command's rejection as a `CommandError`: the native record `{code, kind,
- * message}` keeps its members; anything else (the shell's own plain-text
- * refusals, a failure of the page's own code) becomes kind "unknown" with the
- * value as text.
+ * message}` keeps its members; the shell's own plain-text refusals become
+ * kind "unknown" with that text. Anything else (a failure of the page's own
+ * code, a record without a kind) becomes kind "unknown" without a message:
+ * nothing in it would tell the user anything.
  */
 export function toCommandError(value: unknown): CommandError {
   if (value instanceof CommandError) return value;
@@ -36,7 +37,7 @@ export function toCommandError(value: unknown): CommandError {
       typeof code === "number" ? code : undefined,
     );
   }
-  return new CommandError("unknown", String(value));
+  return new CommandError("unknown", typeof value === "string" ? value : "");
 }
 
 // The page's own wording replaces the native message of these kinds.
@@ -66,7 +67,7 @@ export function errorText(failure: unknown): string {
   const error = toCommandError(failure);
   const kindText = kindTexts.get(error.kind);
   if (kindText !== undefined) return translate(kindText);
-  if (error.kind === "invalid_input") return translate(error.message);
+  if (error.kind === "invalid_input" && error.message !== "") return translate(error.message);
   if (error.kind === "api") {
     const codeText = error.code === undefined ? undefined : apiCodeTexts.get(error.code);
     return translate(codeText ?? "SwitchBot error {code}: {message}", {

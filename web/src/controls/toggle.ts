@@ -1,28 +1,17 @@
 // The toggle: a switch while the device's state is known, an On and an Off
 // button while it is not. Either way a click asks for a side; the switch
-// itself moves only when the status says so.
-import type { CatalogValue, ToggleControl, ToggleSide } from "../../catalog/types";
+// itself moves only when the status says so. A state that is neither on nor
+// off (a jammed lock) claims no position: the card head shows the switch
+// undecided and disabled, the card's body both buttons.
+import type { ToggleControl, ToggleSide } from "../../catalog/types";
 import { buildElement } from "../dom";
 import { commandBusyKey } from "../flows";
 import { translate } from "../i18n";
 import type { ControlContext } from "./context";
-import { commandBody, confirmation, ownMember, sameValue } from "./values";
+import { commandBody, confirmation, oppositeOf, toggleReading } from "./values";
 
 function sideOf(side: string | ToggleSide): ToggleSide {
   return typeof side === "string" ? { command: side } : side;
-}
-
-const oppositeWords: ReadonlyMap<string, string> = new Map([
-  ["on", "off"],
-  ["lock", "unlock"],
-  ["locked", "unlocked"],
-]);
-
-/** The status value that means "off" where `onValue` means "on". */
-function oppositeOf(onValue: CatalogValue): CatalogValue {
-  if (typeof onValue === "number") return 0;
-  if (typeof onValue === "boolean") return false;
-  return oppositeWords.get(onValue.toLowerCase()) ?? "off";
 }
 
 /**
@@ -36,10 +25,21 @@ export function renderToggle(context: ControlContext, control: ToggleControl, co
   const busyKey = (side: ToggleSide) => commandBusyKey(device.id, side.command, side.param);
   const busy = context.isBusy(busyKey(on)) || context.isBusy(busyKey(off));
   const state = control.state;
-  const known = state !== undefined && status !== undefined && Object.hasOwn(status, state.field);
-  const stateValue = state === undefined ? undefined : ownMember(status, state.field);
-  const isOn = known && state.on.some((listed) => sameValue(stateValue, listed));
+  const reading = toggleReading(control, status);
+  const known = reading === "on" || reading === "off";
+  const isOn = reading === "on";
   const label = control.label || translate("Power");
+
+  if (compact && reading === "unplaced") {
+    // A checkbox, not a switch: only a checkbox can say that it is neither.
+    return buildElement("input", {
+      type: "checkbox",
+      class: "switch",
+      indeterminate: true,
+      disabled: true,
+      "aria-label": translate("{label} for {name}", { label, name: device.name }),
+    });
+  }
 
   const switchTo = (wantOn: boolean) => {
     const side = wantOn ? on : off;

@@ -1,7 +1,7 @@
 // What the controls share that needs no page: reading a status member,
 // comparing status values with catalog values, the showIf test, command
 // bodies, filling a placeholder, and the picker's choice of form.
-import type { CatalogValue, Option, ShowIf } from "../../catalog/types";
+import type { CatalogValue, Option, ShowIf, ToggleControl } from "../../catalog/types";
 import type { CommandBody } from "../backends/backend";
 import { labelWidth, textForm } from "../format";
 
@@ -21,6 +21,37 @@ export function ownMember(record: Readonly<Record<string, unknown>> | undefined,
 export function sameValue(statusValue: unknown, listed: CatalogValue): boolean {
   if (!["string", "number", "boolean"].includes(typeof statusValue)) return false;
   return textForm(statusValue as CatalogValue).toLowerCase() === textForm(listed).toLowerCase();
+}
+
+const oppositeWords: ReadonlyMap<string, string> = new Map([
+  ["on", "off"],
+  ["lock", "unlock"],
+  ["locked", "unlocked"],
+]);
+
+/** The status value that means "off" where `onValue` means "on". */
+export function oppositeOf(onValue: CatalogValue): CatalogValue {
+  if (typeof onValue === "number") return 0;
+  if (typeof onValue === "boolean") return false;
+  return oppositeWords.get(onValue.toLowerCase()) ?? "off";
+}
+
+/**
+ * Where a toggle stands by the status: "unknown" while the status lacks its
+ * field (or it has none), "on" or "off" when the field holds one of its on
+ * values or their opposites, "unplaced" for anything else (a lock that is
+ * jammed), which is neither.
+ */
+export function toggleReading(
+  control: ToggleControl,
+  status: Readonly<Record<string, unknown>> | undefined,
+): "on" | "off" | "unknown" | "unplaced" {
+  const state = control.state;
+  if (state === undefined || status === undefined || !Object.hasOwn(status, state.field)) return "unknown";
+  const value = status[state.field];
+  if (state.on.some((listed) => sameValue(value, listed))) return "on";
+  if (state.on.some((listed) => sameValue(value, oppositeOf(listed)))) return "off";
+  return "unplaced";
 }
 
 /**

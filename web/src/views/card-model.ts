@@ -3,7 +3,7 @@
 // subtitle and in the body, the alert, the subtitle text. No page, no state.
 import type { Control, DeviceProfile, ToggleControl } from "../../catalog/types";
 import type { Device, StatusRecord } from "../backends/backend";
-import { showIfHolds } from "../controls/values";
+import { showIfHolds, toggleReading } from "../controls/values";
 import { translate } from "../i18n";
 import { automaticReadouts, readoutView, type ReadoutView } from "../readouts";
 
@@ -11,7 +11,11 @@ export interface CardFacts {
   /** A physical device whose cloud service is off: SwitchBot can neither read nor command it. */
   readonly noCloud: boolean;
   readonly quick: ToggleControl | undefined;
-  /** The visible controls other than the quick one, advanced ones included; none without cloud. */
+  /**
+   * The visible controls other than the quick one, advanced ones included;
+   * none without cloud. A quick toggle that can tell neither on nor off is
+   * here too, so that both its sides stay at hand.
+   */
   readonly otherControls: readonly Control[];
   /** The readouts in the subtitle, and those left for the open card's body. */
   readonly subtitleViews: readonly ReadoutView[];
@@ -59,7 +63,9 @@ export function cardFacts(device: Device, profile: DeviceProfile, status: Status
   return {
     noCloud,
     quick,
-    otherControls: visible.filter((control) => control !== quick),
+    otherControls: visible.filter(
+      (control) => control !== quick || toggleReading(quick, status) === "unplaced",
+    ),
     subtitleViews,
     bodyReadouts: views.filter((view) => !subtitleViews.includes(view)),
     alert: views.some((view) => view.alert),

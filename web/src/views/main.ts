@@ -4,6 +4,7 @@ import { lookupProfile } from "../../catalog/resolve";
 import type { CategoryId, DeviceProfile } from "../../catalog/types";
 import { render, screenHeader, state } from "../app/state";
 import type { Device, DeviceList } from "../backends/backend";
+import { errorText, type CommandError } from "../backends/errors";
 import { buildElement } from "../dom";
 import { loadList, runSceneAction, sceneBusyKey } from "../flows";
 import { translate } from "../i18n";
@@ -65,10 +66,21 @@ export function mainView(): HTMLElement {
     buildElement(
       "div",
       { class: "content" },
-      list === undefined
-        ? buildElement("div", { class: "center" }, buildElement("div", { class: "spinner" }))
-        : listSections(list),
+      list !== undefined
+        ? listSections(list)
+        : state.listFailure !== undefined
+          ? loadFailure(state.listFailure)
+          : buildElement("div", { class: "center" }, buildElement("div", { class: "spinner" })),
     ),
+  );
+}
+
+function loadFailure(failure: CommandError): HTMLElement {
+  return buildElement(
+    "div",
+    { class: "empty" },
+    buildElement("p", { class: "error" }, errorText(failure)),
+    buildElement("button", { class: "btn", type: "button", onClick: () => void loadList() }, translate("Retry")),
   );
 }
 

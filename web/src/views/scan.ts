@@ -32,10 +32,11 @@ function progressBox(scan: Running): HTMLElement {
       total: scan.remotes,
     }),
     buildElement("progress", { max: scan.remotes, value: Math.max(scan.remote - 1, 0) }),
+    // Asked to stop, the scan still waits for the press in flight.
     buildElement(
       "button",
-      { class: "link", type: "button", onClick: () => void stopScan() },
-      translate("Stop"),
+      { class: "link", type: "button", disabled: scan.cancelled, onClick: () => void stopScan() },
+      translate(scan.cancelled ? "Stopping…" : "Stop"),
     ),
   );
 }
@@ -60,15 +61,20 @@ function mainResult(scan: Finished): HTMLElement {
     scan.found !== 0
       ? translatePlural(scan.found, "Found {n} custom button.", "Found {n} custom buttons.")
       : !scan.failure && translate("No custom buttons found.");
-  const text = [summary, scan.failure && errorText(scan.failure)].filter(Boolean).join(" ");
   const dismiss = () => {
     state.scan = undefined;
     render();
   };
+  // Only the failure takes the error colour, not what was found before it.
   return buildElement(
     "div",
     { class: "scan-box row" },
-    buildElement("span", { class: scan.failure ? "hint error" : "hint" }, text),
+    buildElement(
+      "span",
+      { class: "hint" },
+      summary,
+      scan.failure && [summary && " ", buildElement("span", { class: "error" }, errorText(scan.failure))],
+    ),
     buildElement("button", { class: "link", type: "button", onClick: dismiss }, "OK"),
   );
 }

@@ -106,6 +106,17 @@ describe("open at login", () => {
     expect(autostartCalls()).toEqual(["autostart|is_enabled", "autostart|enable", "autostart|is_enabled"]);
   });
 
+  it("after a failed question shows the switch unticked, with the error", async () => {
+    await openSettings();
+    await eventually(() => expect(loginSwitch().checked).toBe(true));
+    refuse.add("autostart|is_enabled");
+    document.querySelector<HTMLButtonElement>(".header .icon-btn")!.click();
+    page.state.screen = "settings";
+    page.render();
+    await eventually(() => expect(texts(".toast.error")).toEqual(["cannot write the autostart entry"]));
+    expect(loginSwitch().checked).toBe(false);
+  });
+
   it("in a plain browser is disabled, unticked and asks nothing", async () => {
     await openSettings({}, { inApp: false });
     await vi.advanceTimersByTimeAsync(100);
@@ -163,16 +174,23 @@ describe("custom buttons", () => {
     expect(texts(".scan-box .hint")).toEqual(["Looking for custom buttons on Living Room TV (1 of 1)…"]);
   });
 
-  it("a confirmation asked before a scan stops the scan first, then clears everything", async () => {
+  it("a confirmation asked before a scan stops the scan first, and clears only the number it stated", async () => {
     await openSettings({ customButtons: { IR1: ["Down"] } });
     button("Clear all custom buttons (1)").click();
     // Meanwhile a scan starts (from the main view's offer) and finds "Up".
     const running = scan.scanCustomButtons();
     await vi.advanceTimersByTimeAsync(0);
-    document.querySelector<HTMLButtonElement>(".toast.confirm .btn.danger")!.click();
+    const yes = () => document.querySelector<HTMLButtonElement>(".toast.confirm .btn.danger")!.click();
+    yes();
     await vi.advanceTimersByTimeAsync(100);
     await running;
     expect(page.calls.filter((call) => call.command === "api_request")).toHaveLength(1);
+    expect(page.prefs.customButtons.IR1).toEqual(["Down", "Up"]);
+    expect(texts(".toast.confirm span")).toEqual([
+      "Remove all 2 custom buttons from Tovik? Your remotes in the SwitchBot app aren't changed.",
+    ]);
+    yes();
+    await vi.advanceTimersByTimeAsync(0);
     expect(page.state.scan).toBeUndefined();
     expect(page.prefs.customButtons).toEqual({});
     expect(JSON.parse(localStorage.getItem(page.prefsKey)!).customButtons).toEqual({});

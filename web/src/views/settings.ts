@@ -38,8 +38,10 @@ function leaveSettings(screen: Screen): void {
 async function askStartAtLogin(): Promise<void> {
   try {
     state.startAtLogin.enabled = await startsAtLogin();
-  } catch {
-    // The switch keeps the last answer it had.
+  } catch (error) {
+    // Unknown is not on: the switch claims nothing it cannot vouch for.
+    state.startAtLogin.enabled = false;
+    showToast(errorText(error), "error");
   }
   render();
 }
@@ -96,9 +98,14 @@ export function languageSelect(): HTMLElement {
   return select;
 }
 
+/** The custom button names saved over all remotes, those gone from the list included. */
+function savedButtonCount(): number {
+  return Object.values(prefs.customButtons).reduce((sum, names) => sum + names.length, 0);
+}
+
 function customButtonsSection(): Child[] {
   const scanning = state.scan?.running === true;
-  const saved = Object.values(prefs.customButtons).reduce((sum, names) => sum + names.length, 0);
+  const saved = savedButtonCount();
   const hasRemotes = infraredRemotes().length > 0;
   return [
     buildElement("div", { class: "divider" }),
@@ -125,14 +132,15 @@ function customButtonsSection(): Child[] {
         saved > 0 &&
         buildElement(
           "button",
-          { class: "link danger", type: "button", onClick: () => confirmClear(saved) },
+          { class: "link danger", type: "button", onClick: confirmClear },
           translate("Clear all custom buttons ({n})", { n: saved }),
         ),
     ),
   ];
 }
 
-function confirmClear(count: number): void {
+function confirmClear(): void {
+  const count = savedButtonCount();
   const question = translatePlural(
     count,
     "Remove {n} custom button from Tovik? Your remotes in the SwitchBot app aren't changed.",
@@ -144,6 +152,11 @@ function confirmClear(count: number): void {
     // A scan started after the question was asked ends first, so that it
     // neither saves into the cleared record nor loses its progress halfway.
     await stopScan();
+    // "Yes" holds for the number asked about: a changed number is asked anew.
+    if (savedButtonCount() !== count) {
+      if (savedButtonCount() > 0) confirmClear();
+      return;
+    }
     prefs.customButtons = idRecord();
     state.scan = undefined;
     savePrefs();

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { freshPage, texts, type Page } from "../testing/fresh-page";
+import { freshPage, patience, texts, type Page } from "../testing/fresh-page";
 
 // The shell's answer to save_credentials waits until the test gives it.
 let settle: { resolve(value: unknown): void; reject(error: unknown): void } | undefined;
@@ -22,6 +22,9 @@ async function openSetup(userAgent?: string): Promise<void> {
   page.state.screen = "setup";
   page.render();
 }
+
+// The setup state with nothing typed and no check running.
+const idleSetup = { token: "", secret: "", reveal: false, checking: false, failure: undefined };
 
 const box = (name: string) => document.querySelector<HTMLInputElement>(`input[name=${name}]`)!;
 const connectButton = () => document.querySelector<HTMLButtonElement>(".btn.primary")!;
@@ -123,11 +126,38 @@ describe("the setup view", () => {
       "/scenes",
     ]);
     // The typed pair is not kept once it is stored.
-    expect(page.state.setup).toEqual({ token: "", secret: "", reveal: false, checking: false, failure: undefined });
+    expect(page.state.setup).toEqual(idleSetup);
   });
 
-  it("drops a check that answers after the user went into the demo", async () => {
+  it("finishes a check that answers once the user went into the demo and came back to this screen", async () => {
     await openSetup();
+    typeInto("token", "t".repeat(96));
+    connectButton().click();
+    document.querySelector<HTMLButtonElement>(".link")!.click();
+    const { settingsView } = await import("./settings");
+    page.registerView("settings", settingsView);
+    page.state.screen = "settings";
+    page.render();
+    const leave = [...document.querySelectorAll<HTMLButtonElement>("button")].find(
+      (element) => element.textContent === "Leave demo and use my SwitchBot account",
+    );
+    leave!.click();
+    // No pair is stored yet: back to this screen, where the check still runs.
+    await vi.waitFor(() => expect(page.state.screen).toBe("setup"), patience);
+    expect(connectButton().disabled).toBe(true);
+    settle!.resolve({ deviceList: [{ deviceId: "B1", deviceName: "Desk Lamp", deviceType: "Color Bulb" }] });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(page.state.screen).toBe("main");
+    expect(page.backend().isDemo).toBe(false);
+    expect(page.prefs.demo).toBe(false);
+    expect(page.state.list?.devices.map((device) => device.name)).toEqual(["Desk Lamp"]);
+    expect(texts(".toast.info")).toEqual(["Connected. Found 1 device."]);
+  });
+
+  it("drops a check that answers after the user went into the demo, keeping neither the pair nor the check", async () => {
+    await openSetup();
+    typeInto("token", "t".repeat(96));
+    typeInto("secret", "s".repeat(32));
     connectButton().click();
     document.querySelector<HTMLButtonElement>(".link")!.click();
     expect(page.backend().isDemo).toBe(true);
@@ -135,5 +165,6 @@ describe("the setup view", () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(page.backend().isDemo).toBe(true);
     expect(page.prefs.demo).toBe(true);
+    expect(page.state.setup).toEqual(idleSetup);
   });
 });

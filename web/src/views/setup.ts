@@ -3,7 +3,7 @@
 // the check with SwitchBot that stores them, and the way into the demo. What
 // the user typed and whether a check runs live in the state, so a render
 // during the check changes nothing on show.
-import { backendSession, isMac, newSetupState, render, screenHeader, setBackend, showToast, state } from "../app/state";
+import { isMac, newSetupState, render, screenHeader, setBackend, showToast, state } from "../app/state";
 import { CloudBackend } from "../backends/cloud";
 import { saveCredentials } from "../backends/commands";
 import { DemoBackend } from "../backends/demo";
@@ -61,13 +61,13 @@ async function connect(): Promise<void> {
   setup.checking = true;
   setup.failure = undefined;
   render();
-  const session = backendSession();
   try {
     // Exactly as typed: the native side trims the pair and refuses empty boxes.
     const devices = await saveCredentials(setup.token, setup.secret);
     state.setup = newSetupState();
-    // The user went into the demo meanwhile: the stored pair waits for later.
-    if (backendSession() !== session) return;
+    // The user is in the demo now: the stored pair waits for later. One who
+    // went there and came back to this screen sees the connection finish.
+    if (state.screen !== "setup") return;
     prefs.demo = false;
     savePrefs();
     setBackend(new CloudBackend());
