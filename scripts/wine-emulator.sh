@@ -27,11 +27,27 @@ keep_wine_lines() {
     { print > "/dev/stderr"; fflush("/dev/stderr") }'
 }
 
-{
-  WINEDEBUG=-all,err+all wine "$@" 2>&1 1>&3 3>&- | keep_wine_lines
-  exit "${PIPESTATUS[0]}"
-} 3>&1 | tee "$logs/output"
-status=${PIPESTATUS[0]}
+run_wine() {
+  {
+    WINEDEBUG=-all,err+all wine "$@" 2>&1 1>&3 3>&- | keep_wine_lines
+    exit "${PIPESTATUS[0]}"
+  } 3>&1 | tee "$logs/output"
+  return "${PIPESTATUS[0]}"
+}
+
+program=$(basename "$1")
+run_wine "$@"
+status=$?
+# Wine's own start failing, before the program's first instruction: where
+# with-wine.sh could not turn address randomization off, the loader's heap
+# can lie where Wine maps the shared user data. Nothing of the test has run,
+# so it is started once more.
+if [ ! -s "$logs/output" ] && grep -q 'failed to map the shared user data' "$logs/wine" 2>/dev/null; then
+  echo "== Wine could not start $program (it failed to map the shared user data); starting it again" >&2
+  rm -f "$logs/wine"
+  run_wine "$@"
+  status=$?
+fi
 
 summary='^\[==========\] [0-9]+ tests? from [0-9]+ test suites? ran\.'
 has_summary=0
@@ -40,7 +56,6 @@ if [ "$status" -eq 0 ] && [ "$has_summary" -eq 1 ]; then
   exit 0
 fi
 
-program=$(basename "$1")
 {
   echo
   if [ ! -s "$logs/output" ]; then

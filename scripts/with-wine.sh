@@ -35,10 +35,16 @@ fi
 # Linux puts the loader's heap at random within a gigabyte that holds the
 # page Wine maps at 0x7ffe0000 for every program; a start that drew it ended
 # at once, silently, with "failed to map the shared user data". Without
-# address randomization the heap always starts 47 MB below that page. Every
+# address randomization the heap always starts 48 MB below that page. Every
 # Windows program of the run (the boot, the tests, what they start) inherits
-# this.
+# this. Where the system does not allow it (a container's default seccomp
+# profile), the run goes on with randomization and wine-emulator.sh starts a
+# program again when Wine failed this way.
 no_aslr=(setarch "$(uname -m)" --addr-no-randomize)
+if ! "${no_aslr[@]}" true 2>/dev/null; then
+  echo "with-wine.sh: address randomization cannot be turned off here; Wine may fail to start a program now and then" >&2
+  no_aslr=()
+fi
 
 # Boots the prefix, with the same care for the standard streams: the
 # prefix's services outlive the boot.
