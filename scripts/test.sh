@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, then builds and runs every test
-# (native, page, end to end) in the normal build, then the Windows build and
-# its tests under Wine, then the native tests again under AddressSanitizer +
+# (native, page, end to end) in the normal build, then the Windows test build
+# and its tests under Wine, then the native tests again under AddressSanitizer +
 # UndefinedBehaviorSanitizer and the concurrency tests under
 # ThreadSanitizer, then short fuzzing runs.
 set -euo pipefail
@@ -30,12 +30,13 @@ echo "== the README's pictures of the popup (written to build/default/screenshot
 scripts/screenshots.sh build/default/screenshots
 
 echo "== Windows: cross-compiled with mingw-w64, tests under Wine"
-build windows
-scripts/tidy.sh build/windows build/default
+# The test flavour and its tests, with the product program built beside them.
+build windows-tests
+scripts/tidy.sh build/windows-tests build/default
 # On the test desktop's display: the tray and window tests need one, and
 # Wine's own notification area stands in for the taskbar's there.
-scripts/with-desktop.sh scripts/with-wine.sh ctest --test-dir build/windows --output-on-failure --no-tests=error \
-  -j "$jobs"
+scripts/with-desktop.sh scripts/with-wine.sh ctest --test-dir build/windows-tests --output-on-failure \
+  --no-tests=error -j "$jobs"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 build asan

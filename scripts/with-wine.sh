@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs a command (usually ctest over build/windows) with a private Wine
+# Runs a command (usually ctest over build/windows-tests) with a private Wine
 # prefix: WINEPREFIX and HOME in a temporary folder, Wine's own debug output
 # off, Mono and Gecko never installed. The prefix is made first, so that
 # every test program finds it ready; its wineserver is stopped and the folder

@@ -1,14 +1,37 @@
 #include "lib/popup_window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "lib/connection_warm_up.h"
 
 namespace tovik {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// On Windows a press on the notification area takes the focus from the
+// popup, which hides on blur before the icon hears of the press, or just
+// after. A press that comes this soon after such a hide (Windows' default
+// double-click time) is taken for the one that caused it.
+constexpr auto same_press = std::chrono::milliseconds(500);
+
+// What the last left press and the last hide on blur leave for the click's
+// release; on the UI thread only, like the functions that use it.
+struct ClickMemory {
+  std::optional<Clock::time_point> hidden_on_blur;
+  bool press_found_it_shown = false;
+};
+
+ClickMemory& click_memory() {
+  static ClickMemory memory;
+  return memory;
+}
 
 constexpr double logical_width = 340;
 constexpr double logical_height = 560;
@@ -99,16 +122,31 @@ void place_window_near_tray(Window& window, const IconRect& icon) {
 }
 
 void handle_tray_click(AppServices& app, const TrayEvent& event) {
-  if (event.kind != TrayEventKind::click || event.button != MouseButton::left ||
-      event.state != ButtonState::up) {
-    return;
-  }
+  const bool click = event.kind == TrayEventKind::click;
+  if ((!click && event.kind != TrayEventKind::double_click) || event.button != MouseButton::left) return;
   Window* window = app.window("main");
   if (window == nullptr) return;
-  if (window->is_visible().value_or(false)) {
+  ClickMemory& memory = click_memory();
+  const bool visible = window->is_visible().value_or(false);
+  // A press only notes whether the popup was showing when it came: its
+  // release toggles from that, so that a click on the icon closes the popup
+  // even when the press has already hidden it on blur. The second press of
+  // a double click comes as the double click itself (Windows) or beside a
+  // press (GTK).
+  if (!click || event.state == ButtonState::down) {
+    const std::optional<Clock::time_point> hidden = std::exchange(memory.hidden_on_blur, std::nullopt);
+    const bool found_shown = visible || (hidden && Clock::now() - *hidden <= same_press);
+    memory.press_found_it_shown = (!click && memory.press_found_it_shown) || found_shown;
+    return;
+  }
+  // A hide on blur before the release was this click's, or older.
+  memory.hidden_on_blur.reset();
+  const bool pressed_while_shown = std::exchange(memory.press_found_it_shown, false);
+  if (visible) {
     (void)window->hide();
     return;
   }
+  if (pressed_while_shown) return;
   // Placed before showing so that it appears in place, and again after,
   // since some window managers move a window when they map it.
   place_window_near_tray(*window, event.rect);
@@ -119,7 +157,11 @@ void handle_tray_click(AppServices& app, const TrayEvent& event) {
 }
 
 void hide_on_blur(Window& window, const WindowEvent& event) {
-  if (event.kind == WindowEventKind::focus_changed && !event.focused) (void)window.hide();
+  if (event.kind != WindowEventKind::focus_changed || event.focused) return;
+  // Only a hide of a shown popup counts: a hidden one also loses the focus.
+  const bool was_shown = window.is_visible().value_or(false);
+  (void)window.hide();
+  if (was_shown) click_memory().hidden_on_blur = Clock::now();
 }
 
 }  // namespace tovik

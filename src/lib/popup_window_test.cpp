@@ -1,8 +1,12 @@
 #include "lib/popup_window.h"
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -256,6 +260,93 @@ TEST(TrayClick, FailedVisibilityQueryShowsAndMissingWindowDoesNothing) {
   empty.has_main = false;
   handle_tray_click(empty, click(TrayEventKind::click, MouseButton::left, ButtonState::up));
   EXPECT_EQ(warm_ups_started, 1);
+}
+
+// Where the press on the tray takes the focus from the popup (Windows), the
+// popup hides on blur before or after the icon hears of the press; either
+// way the click's release must leave it hidden, not show it again. The
+// press is a press, or, when the click closes the popup right after the one
+// that opened it, the double click that Windows sends in its place (GTK
+// sends both).
+class ClickOnTheShownPopup : public testing::TestWithParam<std::tuple<bool, int>> {};
+
+TEST_P(ClickOnTheShownPopup, LeavesItHiddenThoughThePressHidItOnBlur) {
+  const auto [blur_first, press_kind] = GetParam();
+  const TrayEvent press = click(TrayEventKind::click, MouseButton::left, ButtonState::down);
+  const TrayEvent double_click = click(TrayEventKind::double_click, MouseButton::left, ButtonState::up);
+  const TrayEvent release = click(TrayEventKind::click, MouseButton::left, ButtonState::up);
+  const std::vector<std::vector<TrayEvent>> second_presses = {{press}, {double_click}, {press, double_click}};
+  const WindowEvent blur{WindowEventKind::focus_changed, false};
+  FakeApp app;
+  app.main.monitor = MonitorInfo{{0, 0, 1920, 1032}, 1.0};
+  warm_ups_started = 0;
+  handle_tray_click(app, press);
+  handle_tray_click(app, release);
+  ASSERT_EQ(app.main.visible, true);
+
+  app.main.calls.clear();
+  if (blur_first) hide_on_blur(app.main, blur);
+  for (const TrayEvent& event : second_presses[press_kind]) handle_tray_click(app, event);
+  if (!blur_first) hide_on_blur(app.main, blur);
+  handle_tray_click(app, release);
+  EXPECT_EQ(app.main.calls, std::vector<std::string>{"hide"});
+  EXPECT_EQ(warm_ups_started, 1);
+
+  // The next click opens it again.
+  handle_tray_click(app, press);
+  handle_tray_click(app, release);
+  EXPECT_EQ(app.main.visible, true);
+  EXPECT_EQ(warm_ups_started, 2);
+}
+
+std::string closing_click_name(const testing::TestParamInfo<std::tuple<bool, int>>& row) {
+  static const char* const presses[] = {"Press", "WindowsDoubleClick", "GtkDoubleClick"};
+  return std::string(std::get<0>(row.param) ? "BlurBefore" : "BlurAfter") + presses[std::get<1>(row.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachOrderAndPress, ClickOnTheShownPopup,
+                         testing::Combine(testing::Bool(), testing::Values(0, 1, 2)), closing_click_name);
+
+// Only a press that follows its own hide at once counts as the click that
+// closed the popup: one that comes later, or after the popup was hidden in
+// another way, opens it. So does a release that no press went before (a
+// StatusNotifierItem host's activation, a keyboard selection).
+TEST(TrayClick, OtherHidesThanThePressOwnLeaveTheNextClickOpeningThePopup) {
+  const TrayEvent press = click(TrayEventKind::click, MouseButton::left, ButtonState::down);
+  const TrayEvent release = click(TrayEventKind::click, MouseButton::left, ButtonState::up);
+  const WindowEvent blur{WindowEventKind::focus_changed, false};
+  struct Case {
+    const char* what;
+    std::function<void(FakeApp&)> hide_then_click;
+  };
+  const Case cases[] = {
+      {"a click elsewhere, then on the icon half a second later",
+       [&](FakeApp& app) {
+         hide_on_blur(app.main, blur);
+         std::this_thread::sleep_for(std::chrono::milliseconds(600));
+         handle_tray_click(app, press);
+         handle_tray_click(app, release);
+       }},
+      {"the page hides it, then a click",
+       [&](FakeApp& app) {
+         (void)app.main.hide();
+         hide_on_blur(app.main, blur);
+         handle_tray_click(app, press);
+         handle_tray_click(app, release);
+       }},
+      {"a hide on blur, then a release with no press",
+       [&](FakeApp& app) {
+         hide_on_blur(app.main, blur);
+         handle_tray_click(app, release);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeApp app;
+    app.main.visible = true;
+    c.hide_then_click(app);
+    EXPECT_EQ(app.main.visible, true);
+  }
 }
 
 TEST(HideOnBlur, HidesOnFocusLossOnly) {

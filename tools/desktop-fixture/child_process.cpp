@@ -138,6 +138,7 @@ std::optional<int> ChildProcess::reap() {
   int status = 0;
   if (waitpid(pid_, &status, WNOHANG) == pid_) {
     exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    dumped_core_ = WIFSIGNALED(status) && WCOREDUMP(status);
   }
   return exit_status_;
 }

@@ -51,6 +51,9 @@ class ChildProcess {
   std::optional<int> wait_exit(std::chrono::milliseconds timeout = patience);
   // SIGTERM, then SIGKILL after two seconds; waits for the end.
   void stop();
+  // Once the process has ended: whether the system dumped its core, to a
+  // file or to the collector that core_pattern names.
+  bool dumped_core() const { return dumped_core_; }
 
  private:
   // What has been read of the standard output. The reads in flight share
@@ -63,6 +66,7 @@ class ChildProcess {
   int stdin_fd_ = -1;
   std::shared_ptr<Output> output_;
   std::optional<int> exit_status_;
+  bool dumped_core_ = false;
 };
 
 // Runs the default main context until `done` holds or the time is up.

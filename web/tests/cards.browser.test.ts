@@ -130,7 +130,7 @@ describe("device cards in the demo", () => {
     const { page, demoCommands } = await openDemo();
     const radiator = await openCard(page, "Radiator");
     expect(await radiator.locator(".stepper .row-value").textContent()).toBe("20.0 °C");
-    const raise = radiator.locator('.stepper .btn[aria-label="Increase"]');
+    const raise = radiator.getByRole("button", { name: "Raise Target" });
     // The page's time stands still while the presses land, however far apart
     // a busy machine spaces them; then it runs to just before the delay's end.
     // An installed clock still ticks with the wall clock until it is paused.

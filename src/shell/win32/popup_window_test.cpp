@@ -6,26 +6,14 @@
 #include <vector>
 
 #include "lib/popup_window.h"
+#include "shell/win32/main_window_test_support.h"
 #include "shell/win32/message_pump_test_support.h"
 
 namespace tovik {
 namespace {
 
+using testing::main_window;
 using testing::pump_until;
-
-WindowSettings main_window() {
-  return WindowSettings{.label = "main",
-                        .title = "Tovik",
-                        .address = "index.html",
-                        .width = 340,
-                        .height = 560,
-                        .resizable = false,
-                        .decorations = false,
-                        .always_on_top = true,
-                        .skip_taskbar = true,
-                        .focus = true,
-                        .icon = RgbaImage{2, 2, std::vector<uint8_t>(16, 255)}};
-}
 
 class PopupWindow : public ::testing::Test {
  protected:

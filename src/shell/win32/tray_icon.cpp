@@ -16,6 +16,7 @@
 #include "shell/win32/icon_handle.h"
 #include "shell/win32/tray_cleanup.h"
 #include "shell/win32/tray_menu.h"
+#include "shell/win32/tray_notify.h"
 
 namespace tovik {
 namespace {
@@ -41,8 +42,10 @@ std::vector<Win32TrayIcon*>& live_icons() {
 
 class Win32TrayIcon final : public TrayIcon {
  public:
-  Win32TrayIcon(const TrayIconSpec& spec, std::shared_ptr<Win32TrayMenu> menu, IconHandle image)
-      : menu_(std::move(menu)),
+  Win32TrayIcon(const TrayIconSpec& spec, std::shared_ptr<Win32TrayMenu> menu, IconHandle image,
+                ShellNotify notify)
+      : notify_(std::move(notify)),
+        menu_(std::move(menu)),
         image_(std::move(image)),
         on_icon_event_(spec.on_icon_event),
         on_menu_event_(spec.on_menu_event),
@@ -80,7 +83,7 @@ class Win32TrayIcon final : public TrayIcon {
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     data_.hWnd = window_;
     const auto deadline = std::chrono::steady_clock::now() + tray_wait;
-    while (!add()) {
+    while (!add_or_find()) {
       // Without the notification area the icon would never show, and the
       // program could be neither reached nor quit.
       if (std::chrono::steady_clock::now() >= deadline) {
@@ -93,7 +96,7 @@ class Win32TrayIcon final : public TrayIcon {
   }
 
   void remove() {
-    if (added_) Shell_NotifyIconW(NIM_DELETE, &data_);
+    if (added_) notify_(NIM_DELETE, data_);
     added_ = false;
   }
 
@@ -107,7 +110,7 @@ class Win32TrayIcon final : public TrayIcon {
       }
       // Explorer started again: its new notification area has no icons.
       if (message == self->taskbar_created_ && self->taskbar_created_ != 0) {
-        self->add();
+        self->add_or_find();
         return 0;
       }
     }
@@ -115,11 +118,15 @@ class Win32TrayIcon final : public TrayIcon {
   }
 
  private:
-  bool add() {
-    added_ = Shell_NotifyIconW(NIM_ADD, &data_) != FALSE;
+  // Adds the icon, or finds it there already: a busy shell (at log-on, or
+  // a new Explorer) can let the add time out and take the icon all the
+  // same, which only a change to it then tells. Either way the icon is
+  // known to be there, and is taken out at the end.
+  bool add_or_find() {
+    added_ = notify_(NIM_ADD, data_) || notify_(NIM_MODIFY, data_);
     if (!added_) return false;
     data_.uVersion = NOTIFYICON_VERSION_4;
-    Shell_NotifyIconW(NIM_SETVERSION, &data_);
+    notify_(NIM_SETVERSION, data_);
     return true;
   }
 
@@ -146,8 +153,10 @@ class Win32TrayIcon final : public TrayIcon {
     switch (event) {
       // The left button's release is NIN_SELECT, which follows
       // WM_LBUTTONUP; the latter is left alone so that one click toggles
-      // once.
+      // once. Selecting the icon with the keyboard (Win+B, the arrows, then
+      // Enter or Space) is NIN_KEYSELECT, and does what a click does.
       case NIN_SELECT:
+      case NIN_KEYSELECT:
         tray_event = {TrayEventKind::click, MouseButton::left, ButtonState::up, {}};
         break;
       case WM_LBUTTONDOWN:
@@ -196,6 +205,7 @@ class Win32TrayIcon final : public TrayIcon {
     if (item != nullptr && on_menu_event_) on_menu_event_(*item);
   }
 
+  ShellNotify notify_;
   std::shared_ptr<Win32TrayMenu> menu_;
   IconHandle image_;
   std::function<void(const TrayEvent&)> on_icon_event_;
@@ -224,6 +234,12 @@ void remove_tray_icons() {
 }
 
 Result<std::shared_ptr<TrayIcon>, SystemError> build_tray_icon(const TrayIconSpec& spec) {
+  return build_tray_icon_over(
+      spec, [](DWORD message, NOTIFYICONDATAW& data) { return Shell_NotifyIconW(message, &data) != FALSE; });
+}
+
+Result<std::shared_ptr<TrayIcon>, SystemError> build_tray_icon_over(const TrayIconSpec& spec,
+                                                                    ShellNotify notify) {
   std::shared_ptr<Win32TrayMenu> menu;
   if (spec.menu) {
     menu = std::dynamic_pointer_cast<Win32TrayMenu>(spec.menu);
@@ -232,7 +248,7 @@ Result<std::shared_ptr<TrayIcon>, SystemError> build_tray_icon(const TrayIconSpe
   if (!register_window_class()) return tray_error("cannot register the icon's window class");
   // An image the tray cannot show leaves the icon without one.
   IconHandle image = spec.image != nullptr ? icon_from_rgba(*spec.image) : nullptr;
-  auto icon = std::make_shared<Win32TrayIcon>(spec, std::move(menu), std::move(image));
+  auto icon = std::make_shared<Win32TrayIcon>(spec, std::move(menu), std::move(image), std::move(notify));
   Result<Done, SystemError> started = icon->start();
   if (!started) return std::move(started).error();
   return std::shared_ptr<TrayIcon>(std::move(icon));

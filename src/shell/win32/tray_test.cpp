@@ -16,37 +16,17 @@
 #include "config/tray_icon.h"
 #include "platform/png.h"
 #include "shell/win32/message_pump_test_support.h"
+#include "shell/win32/tray_cleanup.h"
+#include "shell/win32/tray_notify.h"
+#include "shell/win32/wine_tray_test_support.h"
 
 namespace tovik {
 namespace {
 
+using testing::click;
+using testing::left_click_until;
 using testing::pump_until;
-
-// Wine's icon in its notification area, once it is there.
-HWND wine_tray_icon() {
-  HWND tray = FindWindowW(L"__winex11_standalone_tray", nullptr);
-  return tray != nullptr ? FindWindowExW(tray, nullptr, L"__winex11_tray_icon", nullptr) : nullptr;
-}
-
-// A click at the middle of `target`, once the window there is `target`:
-// input sent before the icon is on the screen would land elsewhere.
-bool click(HWND target, DWORD down, DWORD up) {
-  // Read again while waiting: the tray may still be placing the icon.
-  POINT middle{};
-  const bool there = pump_until([&] {
-    RECT r{};
-    GetWindowRect(target, &r);
-    middle = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    return WindowFromPoint(middle) == target;
-  });
-  if (!there) return false;
-  SetCursorPos(middle.x, middle.y);
-  INPUT input[2] = {};
-  input[0].type = input[1].type = INPUT_MOUSE;
-  input[0].mi.dwFlags = down;
-  input[1].mi.dwFlags = up;
-  return SendInput(2, input, sizeof(INPUT)) == 2;
-}
+using testing::wine_tray_icon;
 
 // A key pressed in an open menu, through the menu's own queue, so that it
 // does not depend on where the keyboard focus went.
@@ -101,15 +81,9 @@ TEST(TrayIcon, ClicksReachTheHandlerAndTheMenuOpensOnTheRightButton) {
   ASSERT_TRUE(pump_until([&] { return (target = wine_tray_icon()) != nullptr && IsWindowVisible(target); }));
 
   // A left click: the press, then one release (the select message).
-  // Wine's tray can drop input that comes while its new icon settles: the
-  // click is sent again, a few times at most, until any of it is heard.
-  const auto heard = [&] {
+  left_click_until(target, [&] {
     return std::ranges::any_of(events, [](const TrayEvent& e) { return e.kind == TrayEventKind::click; });
-  };
-  for (int attempt = 0; attempt < 5 && !heard(); ++attempt) {
-    ASSERT_TRUE(click(target, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP)) << "the icon is not where it says";
-    pump_until(heard, std::chrono::seconds(3));
-  }
+  });
   ASSERT_TRUE(pump_until([&] {
     return count(events, TrayEventKind::click, MouseButton::left, ButtonState::up) == 1;
   })) << count(events, TrayEventKind::click, MouseButton::left, ButtonState::down)
@@ -171,6 +145,102 @@ TEST(TrayIcon, ClicksReachTheHandlerAndTheMenuOpensOnTheRightButton) {
   EXPECT_EQ(chosen, std::vector<std::string>{"quit"});
   EXPECT_EQ(count(events, TrayEventKind::click, MouseButton::right, ButtonState::up), 1);
   EXPECT_EQ(count(events, TrayEventKind::click, MouseButton::left, ButtonState::up), 1);
+}
+
+// Passes every call on to Wine's notification area and keeps the icon's data
+// of the last one. Once `busy`, an add takes the icon but reports failure, as
+// a shell too busy to answer in time (at log-on, or a new Explorer) does.
+struct PassingShell {
+  bool busy = false;
+  NOTIFYICONDATAW last{};
+
+  ShellNotify notify() {
+    return [this](DWORD message, NOTIFYICONDATAW& data) {
+      last = data;
+      const bool done = Shell_NotifyIconW(message, &data) != FALSE;
+      return done && !(busy && message == NIM_ADD);
+    };
+  }
+  // Takes the icon out whatever the program thinks, so that a failing case
+  // leaves the notification area empty for the next.
+  ~PassingShell() { Shell_NotifyIconW(NIM_DELETE, &last); }
+  PassingShell() = default;
+  PassingShell(const PassingShell&) = delete;
+  PassingShell& operator=(const PassingShell&) = delete;
+};
+
+TrayIconSpec icon_recording(const RgbaImage& image, std::vector<TrayEvent>& events) {
+  return TrayIconSpec{.id = "tray",
+                      .image = &image,
+                      .tooltip = "Tovik",
+                      .menu = nullptr,
+                      .menu_on_left_click = false,
+                      .on_icon_event = [&events](const TrayEvent& e) { events.push_back(e); },
+                      .on_menu_event = {}};
+}
+
+bool icon_shown() {
+  return pump_until([] { return wine_tray_icon() != nullptr; });
+}
+bool icon_gone() {
+  return pump_until([] { return wine_tray_icon() == nullptr; }, std::chrono::seconds(5));
+}
+
+// The icon built with every call passed on to Wine's notification area.
+class IconInWinesTray : public ::testing::Test {
+ protected:
+  void build() {
+    auto decoded = decode_png(tray_icon_png());
+    ASSERT_TRUE(decoded.ok());
+    image_ = std::move(decoded).value();
+    auto built = build_tray_icon_over(icon_recording(image_, events_), shell_.notify());
+    ASSERT_TRUE(built.ok()) << built.error().message;
+    icon_ = std::move(built).value();
+  }
+
+  RgbaImage image_;
+  std::vector<TrayEvent> events_;
+  PassingShell shell_;
+  std::shared_ptr<TrayIcon> icon_;
+};
+
+// At log-on the shell may take the icon and still let the add time out: the
+// program finds the icon there, and takes it out at the end.
+TEST_F(IconInWinesTray, AnAddThatTimesOutButTakesTheIconCountsAsAdded) {
+  shell_.busy = true;
+  ASSERT_NO_FATAL_FAILURE(build());
+  EXPECT_TRUE(icon_shown());
+  remove_tray_icons();
+  EXPECT_TRUE(icon_gone()) << "the icon stayed in the notification area";
+}
+
+// Explorer started again, and the add into its new notification area timed
+// out though it took the icon: the program still takes it out at the end.
+TEST_F(IconInWinesTray, AfterExplorerRestartsAnAddThatTimesOutLeavesTheIconToBeRemoved) {
+  ASSERT_NO_FATAL_FAILURE(build());
+  ASSERT_TRUE(icon_shown());
+  NOTIFYICONDATAW restarted = shell_.last;  // a new Explorer has no icons
+  Shell_NotifyIconW(NIM_DELETE, &restarted);
+  ASSERT_TRUE(icon_gone());
+
+  shell_.busy = true;
+  SendMessageW(shell_.last.hWnd, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  ASSERT_TRUE(icon_shown());
+  remove_tray_icons();
+  EXPECT_TRUE(icon_gone()) << "the icon stayed in the notification area";
+}
+
+// Win+B, the arrows, then Enter or Space select the icon with the keyboard:
+// the notification area sends NIN_KEYSELECT, which is a left click.
+TEST_F(IconInWinesTray, AKeyboardSelectionIsALeftClick) {
+  ASSERT_NO_FATAL_FAILURE(build());
+  PostMessageW(shell_.last.hWnd, shell_.last.uCallbackMessage, MAKEWPARAM(30, 40),
+               MAKELPARAM(NIN_KEYSELECT, shell_.last.uID));
+  ASSERT_TRUE(pump_until([&] { return !events_.empty(); }, std::chrono::seconds(5))) << "nothing heard";
+  ASSERT_EQ(events_.size(), 1u);
+  EXPECT_EQ(events_[0].kind, TrayEventKind::click);
+  EXPECT_EQ(events_[0].button, MouseButton::left);
+  EXPECT_EQ(events_[0].state, ButtonState::up);
 }
 
 }  // namespace

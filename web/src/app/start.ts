@@ -7,7 +7,17 @@ import { loadList, refreshOnOpening } from "../flows";
 import { prefs } from "../prefs";
 import { hideWindow } from "../shell";
 import { applyLanguage } from "./language";
-import { backend, pointerReleased, render, renderSoonIfPending, setBackend, setSystemLanguageTag, state } from "./state";
+import { keepKeysBeforeClicks } from "./late-keys";
+import {
+  backend,
+  choiceMade,
+  pointerReleased,
+  render,
+  renderSoonIfPending,
+  setBackend,
+  setSystemLanguageTag,
+  state,
+} from "./state";
 
 const warmUpEveryMs = 45000;
 
@@ -47,6 +57,7 @@ async function chooseLanguageAndScreen(): Promise<void> {
 }
 
 function addListeners(): void {
+  keepKeysBeforeClicks();
   // The native side focuses the window each time it shows it; the focus also
   // comes back when a select's list closes. The web view may tell the page of
   // one gain of the focus with several focus events: only a focus after a
@@ -61,12 +72,11 @@ function addListeners(): void {
   window.addEventListener("blur", () => {
     focused = false;
   });
-  // A choice from a select's list ends the wait of the renders held back
-  // while the list was open; the render replaces the select anyway.
+  // A choice from a select's list renders at once, before the focus is back.
   document.addEventListener(
     "change",
     (event) => {
-      if (event.target instanceof HTMLSelectElement) event.target.blur();
+      if (event.target instanceof HTMLSelectElement) choiceMade(event.target);
     },
     true,
   );

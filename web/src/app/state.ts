@@ -8,6 +8,7 @@ import type { CommandError } from "../backends/errors";
 import { buildElement } from "../dom";
 import { translate } from "../i18n";
 import { iconElement } from "../icons";
+import { renderScreen } from "./place";
 
 export type Screen = "loading" | "setup" | "main" | "settings";
 
@@ -167,19 +168,29 @@ export function registerView(screen: Screen, view: View): void {
 
 const loadingView: View = () => buildElement("div", { class: "center" }, buildElement("div", { class: "spinner" }));
 
+// The select whose list last closed with a choice.
+let choiceMadeIn: HTMLSelectElement | undefined;
+
+/** A choice from a select's list closes the list, though the window may not have the focus back yet. */
+export function choiceMade(select: HTMLSelectElement): void {
+  choiceMadeIn = select;
+}
+
 /**
  * A select's list is open: the web view has handed the keyboard to the list,
  * and the select still holds the page's focus. Replacing the select now would
  * leave its list on screen but deaf to the user's choice.
  */
 function choosingFromList(): boolean {
-  return document.activeElement instanceof HTMLSelectElement && !document.hasFocus();
+  const active = document.activeElement;
+  return active instanceof HTMLSelectElement && active !== choiceMadeIn && !document.hasFocus();
 }
 
 /**
- * Rebuilds the window content from the state. While a pointer is pressed or
- * a select's list is open it only notes that a render is due: the release,
- * or the window's focus once the list has closed, renders once.
+ * Rebuilds the window content from the state, keeping the user's place. While
+ * a pointer is pressed or a select's list is open it only notes that a render
+ * is due: the release, or the window's focus once the list has closed,
+ * renders once.
  */
 export function render(): void {
   if (state.pointerDown || choosingFromList()) {
@@ -187,13 +198,15 @@ export function render(): void {
     return;
   }
   state.renderPending = false;
+  // The select that it chose from is about to be replaced.
+  choiceMadeIn = undefined;
   const root = document.getElementById("app");
   if (root === null) return;
-  const offset = root.querySelector(".content")?.scrollTop ?? 0;
-  const screen = (views.get(state.screen) ?? loadingView)();
-  root.replaceChildren(screen, bottomBar());
-  const content = state.screen === "main" ? root.querySelector(".content") : null;
-  if (content !== null) content.scrollTop = offset;
+  renderScreen(root, state.screen, () => {
+    const screen = (views.get(state.screen) ?? loadingView)();
+    screen.dataset.key = state.screen;
+    return [screen, bottomBar()];
+  });
 }
 
 /**
@@ -225,7 +238,7 @@ function bottomBar(): HTMLElement {
     };
     return buildElement(
       "div",
-      { class: "toast confirm" },
+      { class: "toast confirm", role: "alertdialog", "aria-label": prompt.text, "data-key": "bar" },
       buildElement("span", {}, prompt.text),
       buildElement(
         "div",
@@ -236,8 +249,8 @@ function bottomBar(): HTMLElement {
     );
   }
   const toast = state.message;
-  if (toast !== undefined) return buildElement("div", { class: `toast ${toast.kind}` }, toast.text);
-  return buildElement("div", { class: "toast-placeholder" });
+  if (toast !== undefined) return buildElement("div", { class: `toast ${toast.kind}`, "data-key": "bar" }, toast.text);
+  return buildElement("div", { class: "toast-placeholder", "data-key": "bar" });
 }
 
 /**

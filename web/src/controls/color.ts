@@ -36,7 +36,7 @@ export function renderColor(context: ControlContext, control: ColorControl): HTM
     buildElement("span", { class: "row-label" }, control.label || translate("Color")),
     buildElement(
       "div",
-      { class: "swatches" },
+      { class: "swatches", role: "group", "aria-label": control.label || translate("Color") },
       swatches.map((swatch) =>
         buildElement("button", {
           class: swatch === current ? "swatch active" : "swatch",
@@ -44,6 +44,7 @@ export function renderColor(context: ControlContext, control: ColorControl): HTM
           style: { background: swatch },
           disabled: busy,
           "aria-label": translate("Color {hex}", { hex: swatch }),
+          "aria-pressed": String(swatch === current),
           onClick: () => choose(swatch),
         }),
       ),

@@ -4,6 +4,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { lookupProfile } from "../../catalog/resolve";
 import type { CatalogValue, Control, DeviceKind, FormControl } from "../../catalog/types";
+import { dropAllUnapplied } from "../app/place";
 import type { CommandBody, Device, StatusRecord } from "../backends/backend";
 import type { SendOptions } from "../flows";
 import { setLanguage } from "../i18n";
@@ -74,6 +75,8 @@ function change(input: HTMLInputElement | HTMLSelectElement, value?: string): vo
 afterEach(() => {
   setLanguage("en");
   vi.useRealTimers();
+  // Every test starts on a fresh screen: no choice of an earlier one is left.
+  dropAllUnapplied();
 });
 
 describe("toggle", () => {
@@ -200,7 +203,7 @@ describe("numeric controls", () => {
     const target = control("Smart Radiator Thermostat", "Target");
     const element = draw(context, target);
     const [lower, raise] = all(element, ".stepper .btn");
-    expect([lower!.getAttribute("aria-label"), raise!.getAttribute("aria-label")]).toEqual(["Decrease", "Increase"]);
+    expect([lower!.getAttribute("aria-label"), raise!.getAttribute("aria-label")]).toEqual(["Lower Target", "Raise Target"]);
     for (let press = 0; press < 3; press++) {
       raise!.click();
       vi.advanceTimersByTime(600);

@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it } from "vitest";
 import type { CustomButtonsControl } from "../../catalog/types";
+import { dropAllUnapplied } from "../app/place";
 import type { CommandBody } from "../backends/backend";
 import { idRecord, type Prefs } from "../prefs";
 import type { ControlContext } from "./context";
@@ -40,6 +41,8 @@ function type(text: string): void {
 }
 
 beforeEach(() => {
+  // Every test starts on a fresh screen, where no editor was opened yet.
+  dropAllUnapplied();
   prefs = { favorites: [], hidden: [], shown: [], customButtons: idRecord(), formValues: idRecord(), demo: false };
   runs = [];
   saves = 0;

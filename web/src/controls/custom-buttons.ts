@@ -1,8 +1,10 @@
 // A remote's custom infrared buttons on its card: the names the user saved,
 // pressed with "customize" commands, the arrows among them as a D-pad; and
 // an editor to add and remove names. The control rebuilds itself after its
-// own changes; each render of the page starts it afresh.
+// own changes; an editor that the user opened or used stays open through
+// renders of the page until they close it or leave the screen.
 import type { CustomButtonsControl } from "../../catalog/types";
+import { keepingPlace, keepUnapplied, markApplied, unappliedChoice } from "../app/place";
 import { customizeBody, layoutButtons, splitButtonNames, withNames, type DpadPosition } from "../button-names";
 import { buildElement, type Child } from "../dom";
 import { customButtonBusyKey } from "../flows";
@@ -14,36 +16,42 @@ export function renderCustomButtons(context: ControlContext, control: CustomButt
   const { device, prefs } = context;
   const container = buildElement("div", { class: "stack" });
   const saved = () => prefs.customButtons[device.id] ?? [];
-  let editing = saved().length === 0 && !control.collapsed;
-
-  const toggleEditor = () => {
-    editing = !editing;
-    rebuild();
+  const editorKey = `${device.id}:custom`;
+  const editor = unappliedChoice<{ open: boolean }>(editorKey) ?? { open: saved().length === 0 && !control.collapsed };
+  const keepEditor = (open: boolean) => {
+    keepUnapplied(editorKey, editor).open = open;
+    keepingPlace(fillContainer);
   };
+  const toggleEditor = () => keepEditor(!editor.open);
   const save = (names: string[]) => {
     if (names.length > 0) prefs.customButtons[device.id] = names;
     else delete prefs.customButtons[device.id];
     context.savePrefs();
-    rebuild();
+    keepEditor(editor.open);
   };
-  const rebuild = () => {
+  const fillContainer = () => {
+    const editing = editor.open;
     const names = saved();
     if (names.length === 0 && !editing) {
       const label = control.label || translate("Add buttons");
       const add = translate("+ {label} from your SwitchBot app", { label });
-      fill(container, [buildElement("button", { class: "link", type: "button", onClick: toggleEditor }, add)]);
+      fill(container, [buildElement("button", { class: "link", type: "button", "data-key": "editor", onClick: toggleEditor }, add)]);
       return;
     }
     const head = buildElement(
       "div",
       { class: "row" },
       buildElement("span", { class: "row-label" }, control.label || translate("My buttons")),
-      buildElement("button", { class: "link", type: "button", onClick: toggleEditor }, translate(editing ? "Done" : "Edit")),
+      buildElement(
+        "button",
+        { class: "link", type: "button", "data-key": "editor", onClick: toggleEditor },
+        translate(editing ? "Done" : "Edit"),
+      ),
     );
     fill(container, [head, ...(editing ? editorRows(names, save) : buttonRows(context, names))]);
   };
 
-  rebuild();
+  fillContainer();
   return container;
 }
 
@@ -114,7 +122,9 @@ function editorRows(names: readonly string[], save: (names: string[]) => void): 
   // Names already saved are dropped (case counts); with none left the text stays.
   const add = () => {
     const fresh = splitButtonNames(input.value).filter((name) => !names.includes(name));
-    if (fresh.length > 0) save(withNames(names, fresh));
+    if (fresh.length === 0) return;
+    markApplied(input);
+    save(withNames(names, fresh));
   };
   const chip = (name: string) =>
     buildElement(

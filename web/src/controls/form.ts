@@ -1,7 +1,9 @@
 // A form: several values gathered into one command ("Apply"), each field a
 // picker or a stepper. The values last applied are remembered per device and
-// command, and win over the device's status the next time the form is built.
+// command, and win over the device's status the next time the form is built;
+// values changed but not applied yet outlive renders until the screen changes.
 import type { CatalogValue, FormControl, FormField, SelectField, StepperField } from "../../catalog/types";
+import { dropUnapplied, keepingPlace, keepUnapplied, unappliedChoice } from "../app/place";
 import { buildElement } from "../dom";
 import { commandBusyKey } from "../flows";
 import { controlValueText, numericValue, textForm } from "../format";
@@ -10,6 +12,7 @@ import { idRecord } from "../prefs";
 import type { ControlContext } from "./context";
 import { formParameter } from "./form-parameter";
 import { renderPicker } from "./picker";
+import { stepperGroup } from "./stepper";
 import { commandBody, ownMember, showIfHolds } from "./values";
 
 type Values = Record<string, CatalogValue>;
@@ -38,19 +41,29 @@ function applyText(label: string): string {
 export function renderForm(context: ControlContext, control: FormControl): HTMLElement {
   const key = commandBusyKey(context.device.id, control.command);
   const remembered = ownMember(context.prefs.formValues, key);
-  const values: Values = idRecord();
-  for (const field of control.fields) values[field.id] = startValue(field, remembered, context.status);
+  const values = unappliedChoice<Values>(key) ?? idRecord<CatalogValue>();
+  for (const field of control.fields) values[field.id] ??= startValue(field, remembered, context.status);
+  const change = (id: string, value: CatalogValue) => {
+    values[id] = value;
+    keepUnapplied(key, values);
+  };
 
   const selectField = (field: SelectField) =>
     buildElement(
       "div",
-      { class: "stack tight" },
+      { class: "stack tight", "data-key": field.id },
       buildElement("span", { class: "field-label" }, field.label),
-      renderPicker(field.options, values[field.id], false, (value) => {
-        values[field.id] = value;
-        // Only the form: a pick may show or hide other fields.
-        form.replaceChildren(...contents());
-      }),
+      renderPicker(
+        field.options,
+        values[field.id],
+        false,
+        (value) => {
+          change(field.id, value);
+          // Only the form: a pick may show or hide other fields.
+          keepingPlace(() => form.replaceChildren(...contents()));
+        },
+        field.label,
+      ),
     );
 
   const stepperField = (field: StepperField) => {
@@ -61,35 +74,19 @@ export function renderForm(context: ControlContext, control: FormControl): HTMLE
     const shown = buildElement("span", { class: "row-value" }, valueText());
     const press = (direction: 1 | -1) => {
       const now = numericValue(values[field.id]) ?? min;
-      values[field.id] = Math.min(max, Math.max(min, now + direction * step));
+      change(field.id, Math.min(max, Math.max(min, now + direction * step)));
       shown.textContent = valueText();
     };
-    const button = (text: string, name: string, direction: 1 | -1) =>
-      buildElement(
-        "button",
-        {
-          class: "btn small",
-          type: "button",
-          "aria-label": translate(name, { label: field.label }),
-          onClick: () => press(direction),
-        },
-        text,
-      );
     return buildElement(
       "div",
-      { class: "row" },
+      { class: "row", "data-key": field.id },
       buildElement("span", { class: "field-label" }, field.label),
-      buildElement(
-        "div",
-        { class: "stepper" },
-        button("−", "Lower {label}", -1),
-        shown,
-        button("+", "Raise {label}", 1),
-      ),
+      stepperGroup(field.label, shown, press),
     );
   };
 
   const apply = () => {
+    dropUnapplied(key);
     if (control.rememberLast !== false) {
       context.prefs.formValues[key] = Object.assign(idRecord<CatalogValue>(), values);
       // A refused save has been reported; the command goes out all the same.

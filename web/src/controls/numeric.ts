@@ -2,11 +2,13 @@
 // let go, a stepper that sends 700 ms after its last press, and a number box
 // with a "Go" button. They share how the value is found, shown and sent.
 import type { NumberControl, SliderControl, StepperControl } from "../../catalog/types";
+import { dropUnapplied, keepUnapplied, markApplied, unappliedChoice } from "../app/place";
 import { buildElement } from "../dom";
 import { commandBusyKey } from "../flows";
 import { controlValueText, fixedText, numericValue, roundToHundredths, textForm } from "../format";
 import { translate } from "../i18n";
 import type { ControlContext } from "./context";
+import { stepperGroup } from "./stepper";
 import { commandBody, fillIn, ownMember } from "./values";
 
 type NumericControl = SliderControl | StepperControl | NumberControl;
@@ -25,6 +27,12 @@ interface NumericKeys {
 }
 
 const stepperDelayMs = 700;
+
+/** A stepper's presses waiting for their send. */
+interface PendingRun {
+  value: number;
+  timer?: ReturnType<typeof setTimeout>;
+}
 
 /** The value on show: the status's, else the default, else the middle of the range (halves up). */
 function numericStart(control: NumericKeys, status: Readonly<Record<string, unknown>> | undefined): number {
@@ -78,32 +86,22 @@ export function renderNumeric(context: ControlContext, control: NumericControl):
   }
 
   if (control.kind === "stepper") {
+    // A run of presses not sent yet goes on from where it was, whatever renders meanwhile.
+    const pending = unappliedChoice<PendingRun>(busyKey);
+    if (pending !== undefined) value = pending.value;
     const shown = buildElement("span", { class: "row-value" }, valueText());
-    let timer: ReturnType<typeof setTimeout> | undefined;
     const press = (direction: 1 | -1) => {
       value = Math.min(keys.max, Math.max(keys.min, roundToHundredths(value + direction * step)));
       shown.textContent = valueText();
-      clearTimeout(timer);
-      timer = setTimeout(() => send(value), stepperDelayMs);
+      const run = unappliedChoice<PendingRun>(busyKey) ?? keepUnapplied<PendingRun>(busyKey, { value });
+      run.value = value;
+      clearTimeout(run.timer);
+      run.timer = setTimeout(() => {
+        dropUnapplied(busyKey);
+        send(run.value);
+      }, stepperDelayMs);
     };
-    const button = (text: string, name: string, direction: 1 | -1) =>
-      buildElement(
-        "button",
-        {
-          class: "btn small",
-          type: "button",
-          "aria-label": translate(name),
-          disabled: busy,
-          onClick: () => press(direction),
-        },
-        text,
-      );
-    return buildElement(
-      "div",
-      { class: "row" },
-      label,
-      buildElement("div", { class: "stepper" }, button("−", "Decrease", -1), shown, button("+", "Increase", 1)),
-    );
+    return buildElement("div", { class: "row" }, label, stepperGroup(keys.label, shown, press, busy));
   }
 
   const input = buildElement("input", {
@@ -114,6 +112,7 @@ export function renderNumeric(context: ControlContext, control: NumericControl):
     step,
     value: "",
     placeholder: "",
+    "aria-label": keys.label,
     onKeydown: (event: KeyboardEvent) => {
       if (event.key === "Enter") go();
     },
@@ -123,6 +122,7 @@ export function renderNumeric(context: ControlContext, control: NumericControl):
     const entered = input.value.trim() === "" ? NaN : Number(input.value);
     if (!Number.isFinite(entered) || entered < keys.min || entered > keys.max) return;
     if (Number.isInteger(step) && !Number.isInteger(entered)) return;
+    markApplied(input);
     send(entered);
   };
   return buildElement(

@@ -21,6 +21,6 @@ export function renderSelect(context: ControlContext, control: SelectControl): H
     "div",
     { class: "stack" },
     buildElement("span", { class: "row-label" }, control.label),
-    renderPicker(control.options, current, context.isBusy(busyKey), pick),
+    renderPicker(control.options, current, context.isBusy(busyKey), pick, control.label),
   );
 }

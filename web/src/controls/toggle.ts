@@ -73,18 +73,28 @@ export function renderToggle(context: ControlContext, control: ToggleControl, co
   }
 
   const onText = control.onLabel || translate("On");
+  const offText = control.offLabel || translate("Off");
+  // "On" alone says nothing in a list of devices: the name tells whose it is.
+  const named = (text: string) => translate("{label} for {name}", { label: text, name: device.name });
   const pair = buildElement(
     "div",
     { class: busy ? "pair busy" : "pair" },
     buildElement(
       "button",
-      { class: "btn small", type: "button", title: onText, disabled: busy, onClick: () => switchTo(true) },
+      {
+        class: "btn small",
+        type: "button",
+        title: onText,
+        "aria-label": named(onText),
+        disabled: busy,
+        onClick: () => switchTo(true),
+      },
       onText,
     ),
     buildElement(
       "button",
-      { class: "btn small", type: "button", disabled: busy, onClick: () => switchTo(false) },
-      control.offLabel || translate("Off"),
+      { class: "btn small", type: "button", "aria-label": named(offText), disabled: busy, onClick: () => switchTo(false) },
+      offText,
     ),
   );
   if (compact) return pair;

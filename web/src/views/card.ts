@@ -39,6 +39,8 @@ export function deviceCard(device: Device, profile: DeviceProfile): HTMLElement 
   const favorite = prefs.favorites.includes(device.id);
   const alert = facts.alert ? " alert" : "";
 
+  // A click anywhere on the head opens the card; its button (the icon and
+  // the title) is the way in from the keyboard, the quick toggle beside it.
   const head = buildElement(
     "div",
     {
@@ -48,29 +50,50 @@ export function deviceCard(device: Device, profile: DeviceProfile): HTMLElement 
         render();
       },
     },
-    buildElement("div", { class: `card-icon${alert}` }, iconElement(profile.icon, 18)),
     buildElement(
-      "div",
-      { class: "card-title" },
-      buildElement("div", { class: "name" }, device.name, favorite && buildElement("span", { class: "star" }, "★")),
-      buildElement("div", { class: `sub${alert}` }, cardSubtitle(device, facts)),
+      "button",
+      {
+        class: "card-open",
+        type: "button",
+        "data-key": "head",
+        "aria-expanded": String(open),
+        "aria-controls": open ? bodyIdOf(device) : undefined,
+      },
+      buildElement("div", { class: `card-icon${alert}` }, iconElement(profile.icon, 18)),
+      buildElement(
+        "div",
+        { class: "card-title" },
+        buildElement(
+          "div",
+          { class: "name" },
+          device.name,
+          favorite && buildElement("span", { class: "star", "aria-hidden": "true" }, "★"),
+        ),
+        buildElement("div", { class: `sub${alert}` }, cardSubtitle(device, facts)),
+      ),
     ),
     facts.quick !== undefined &&
       buildElement(
         "div",
         // The quick toggle never opens or closes the card.
-        { class: "quick", onClick: (event: Event) => event.stopPropagation() },
+        { class: "quick", "data-key": "quick", onClick: (event: Event) => event.stopPropagation() },
         renderToggle(context, facts.quick, true),
       ),
-    buildElement("div", { class: open ? "chevron open" : "chevron" }, iconElement("chevron-down", 14)),
+    buildElement(
+      "div",
+      { class: open ? "chevron open" : "chevron", "aria-hidden": "true" },
+      iconElement("chevron-down", 14),
+    ),
   );
   return buildElement(
     "div",
-    { class: open ? "card expanded" : "card" },
+    { class: open ? "card expanded" : "card", "data-key": device.id },
     head,
     open && cardBody(device, profile, context, facts),
   );
 }
+
+const bodyIdOf = (device: Device) => `body-${device.id}`;
 
 function cardBody(device: Device, profile: DeviceProfile, context: ControlContext, facts: CardFacts): HTMLElement {
   const advancedShown = state.showAdvanced.has(device.id);
@@ -81,7 +104,7 @@ function cardBody(device: Device, profile: DeviceProfile, context: ControlContex
 
   return buildElement(
     "div",
-    { class: "card-body" },
+    { class: "card-body", id: bodyIdOf(device) },
     profile.isFallback &&
       !facts.noCloud &&
       buildElement(
@@ -92,7 +115,7 @@ function cardBody(device: Device, profile: DeviceProfile, context: ControlContex
         }),
       ),
     readouts.length > 0 && readoutList(readouts),
-    controlElements(context, shown(facts.otherControls)),
+    controlElements(context, profile, shown(facts.otherControls)),
     cardFoot(device, profile, hasAdvanced, advancedShown),
   );
 }
@@ -112,13 +135,15 @@ function readoutList(views: readonly ReadoutView[]): HTMLElement {
   );
 }
 
-// Each run of consecutive buttons shares one grid.
-function controlElements(context: ControlContext, controls: readonly Control[]): HTMLElement[] {
+// Each run of consecutive buttons shares one grid. Each control is keyed by
+// its place in the profile, which no status changes.
+function controlElements(context: ControlContext, profile: DeviceProfile, controls: readonly Control[]): HTMLElement[] {
   const elements: HTMLElement[] = [];
   let grid: HTMLElement | undefined;
   for (const control of controls) {
     const element = renderControl(context, control);
     if (element === undefined) continue;
+    element.dataset.key = `control-${profile.controls.indexOf(control)}`;
     if (control.kind === "button") {
       if (grid === undefined) {
         grid = buildElement("div", { class: "button-grid" });
@@ -133,8 +158,9 @@ function controlElements(context: ControlContext, controls: readonly Control[]):
   return elements;
 }
 
-function link(text: string, onClick: () => void): HTMLElement {
-  return buildElement("button", { class: "link", type: "button", onClick }, translate(text));
+// Keyed by what it does: its text changes with a click (Favorite, Unfavorite).
+function link(key: string, text: string, onClick: () => void): HTMLElement {
+  return buildElement("button", { class: "link", type: "button", "data-key": key, onClick }, translate(text));
 }
 
 function cardFoot(device: Device, profile: DeviceProfile, hasAdvanced: boolean, advancedShown: boolean): HTMLElement {
@@ -143,17 +169,17 @@ function cardFoot(device: Device, profile: DeviceProfile, hasAdvanced: boolean, 
     "div",
     { class: "card-foot" },
     hasAdvanced &&
-      link(advancedShown ? "Fewer options" : "More options", () => {
+      link("advanced", advancedShown ? "Fewer options" : "More options", () => {
         toggleIn(state.showAdvanced, device.id);
         render();
       }),
     buildElement("div", { class: "spacer" }),
-    link(favorite ? "Unfavorite" : "Favorite", () => {
+    link("favorite", favorite ? "Unfavorite" : "Favorite", () => {
       prefs.favorites = toggleInList(prefs.favorites, device.id, !favorite);
       savePrefs();
       render();
     }),
-    link("Hide", () => {
+    link("hide", "Hide", () => {
       if (profile.hiddenByDefault) prefs.shown = toggleInList(prefs.shown, device.id, false);
       else prefs.hidden = toggleInList(prefs.hidden, device.id, true);
       // A refused save has shown its error, which the info toast must not cover.

@@ -3,6 +3,7 @@
 // quitting.
 import { lookupProfile } from "../../catalog/resolve";
 import { applyLanguage } from "../app/language";
+import { markApplied } from "../app/place";
 import {
   askConfirmation,
   backend,
@@ -20,6 +21,7 @@ import type { Device } from "../backends/backend";
 import { CloudBackend } from "../backends/cloud";
 import { clearCredentials, hasCredentials, quitApp } from "../backends/commands";
 import { errorText } from "../backends/errors";
+import { onChoice } from "../choice";
 import { buildElement, type Child } from "../dom";
 import { loadList, refreshStatuses } from "../flows";
 import { Languages, translate, translatePlural } from "../i18n";
@@ -80,21 +82,20 @@ function startAtLoginRow(): HTMLElement {
 export function languageSelect(): HTMLElement {
   const select = buildElement(
     "select",
-    {
-      class: "language",
-      "aria-label": translate("Language"),
-      onChange: () => {
-        if (select.value === "") delete prefs.language;
-        else prefs.language = select.value;
-        savePrefs();
-        applyLanguage();
-        render();
-      },
-    },
+    // Keyed: its name changes with the language it chooses.
+    { class: "language", "aria-label": translate("Language"), "data-key": "language" },
     buildElement("option", { value: "" }, translate("Same as system")),
     Languages.map(({ code, name }) => buildElement("option", { value: code }, name)),
   );
   select.value = prefs.language ?? "";
+  markApplied(select);
+  onChoice(select, () => {
+    if (select.value === "") delete prefs.language;
+    else prefs.language = select.value;
+    savePrefs();
+    applyLanguage();
+    render();
+  });
   return select;
 }
 

@@ -91,19 +91,6 @@ function enterDemo(): void {
   void loadList();
 }
 
-/** The box that has the focus before a render gets it back after, with its selection. */
-function keepFocus(boxes: Record<Box, HTMLInputElement>): void {
-  const active = document.activeElement;
-  if (!(active instanceof HTMLInputElement) || (active.name !== "token" && active.name !== "secret")) return;
-  const { selectionStart, selectionEnd } = active;
-  const box = boxes[active.name];
-  queueMicrotask(() => {
-    if (!box.isConnected) return;
-    box.focus();
-    box.setSelectionRange(selectionStart, selectionEnd);
-  });
-}
-
 export function setupView(): HTMLElement {
   const setup = state.setup;
   const box = (name: Box, placeholder: string) =>
@@ -118,9 +105,11 @@ export function setupView(): HTMLElement {
         setup[name] = boxes[name].value;
       },
       onPaste: (event: ClipboardEvent) => pasteKeys(event, name, boxes),
+      onKeydown: (event: KeyboardEvent) => {
+        if (event.key === "Enter" && !setup.checking) void connect();
+      },
     });
   const boxes: Record<Box, HTMLInputElement> = { token: box("token", "Token"), secret: box("secret", "Secret key") };
-  keepFocus(boxes);
   const reveal = buildElement("input", {
     type: "checkbox",
     checked: setup.reveal,
