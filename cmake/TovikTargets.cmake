@@ -24,7 +24,8 @@ endfunction()
 # many of ctest's job slots one case takes, for cases that start several busy
 # processes at once (the whole program: its UI, web and network processes).
 # RESOURCE_LOCK serves the Windows test programs, which run whole under Wine
-# and share one Wine prefix (its Credential Manager) with each other.
+# and share one Wine prefix (its Credential Manager) and one desktop, where
+# the window with the focus is one for all of them (desktop_focus).
 function(tovik_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT;PROCESSORS" "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   if(NOT TOVIK_TESTS)

@@ -1,153 +1,196 @@
-// The Windows program started where no WebView2 runtime is installed (as
-// under Wine): it tells the user what to install and ends at start-up. The
-// test flavour can be asked to write that message to standard error; the
+// The Windows program started as a user starts it: without a WebView2
+// runtime (as under Wine), and with the stand-in runtime, which plays the
+// page against the program's web view host and records every call. The
 // product, which users get, honours no variable of the tests.
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
-#include <chrono>
-#include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
-#include <vector>
 
+#include "lib/program_win32_test_support.h"
+
+namespace tovik::testing {
 namespace {
 
-// A program beside this test program, or at a path relative to its folder.
-std::wstring beside_this_test(const std::string& relative) {
-  wchar_t self[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path(self, length);
-  path.resize(path.find_last_of(L'\\') + 1);
-  for (char c : relative) path.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(c));
-  return path;
-}
-
-struct Ended {
-  DWORD exit_code = 0;
-  std::string output;  // standard output and error together
-};
-
-// Runs the program until it ends; `meanwhile` runs with its process handle
-// while it runs.
-Ended run_program(const std::wstring& path, const std::function<void(HANDLE process)>& meanwhile = {}) {
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE read = nullptr, write = nullptr;
-  EXPECT_TRUE(CreatePipe(&read, &write, &inherit, 0));
-  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-  // The test flavour writes the message box's text to standard error when
-  // asked; the product must not even know the name. The substitute cloud's
-  // address is there too: nothing listens at it.
-  SetEnvironmentVariableW(L"TOVIK_MESSAGE_BOX", L"stderr");
-  SetEnvironmentVariableW(L"TOVIK_TEST_CLOUD_URL", L"https://127.0.0.1:1");
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = write;
-  startup.hStdError = write;
-  PROCESS_INFORMATION process{};
-  std::wstring command = L"\"" + path + L"\"";
-  const bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                      &startup, &process) != FALSE;
-  CloseHandle(write);
-  Ended ended;
-  if (!started) {
-    ADD_FAILURE() << "cannot start the program: error " << GetLastError();
-    CloseHandle(read);
-    return ended;
-  }
-  if (meanwhile) meanwhile(process.hProcess);
-  EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
-  GetExitCodeProcess(process.hProcess, &ended.exit_code);
-  TerminateProcess(process.hProcess, 1);  // one that outlived its bound
-  // What it wrote waits in the pipe (a few lines). Only that is read, not up
-  // to the pipe's end: a process that Wine starts for the program may hold
-  // its write end long after.
-  char buffer[4096];
-  DWORD available = 0, got = 0;
-  while (PeekNamedPipe(read, nullptr, 0, nullptr, &available, nullptr) && available > 0 &&
-         ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    ended.output.append(buffer, got);
-  }
-  CloseHandle(read);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
-  return ended;
-}
-
-constexpr char runtime_message[] = "Tovik needs the Microsoft Edge WebView2 Runtime";
-constexpr char start_up_failure[] =
-    "error while running Tovik: the Microsoft Edge WebView2 Runtime is not installed";
-
 TEST(WindowsProgram, WithoutAWebView2RuntimeItNamesWhatToInstallAndEndsWithAFailure) {
-  const Ended ended = run_program(beside_this_test(TOVIK_PROGRAM));
-  EXPECT_NE(ended.exit_code, 0u);
-  EXPECT_NE(ended.output.find(std::string("message box: ") + runtime_message), std::string::npos)
-      << ended.output;
-  EXPECT_NE(ended.output.find("https://developer.microsoft.com/microsoft-edge/webview2/"), std::string::npos);
-  EXPECT_NE(ended.output.find(start_up_failure), std::string::npos) << ended.output;
+  const ProgramRun run = run_program(StandInRuntime::none, "");
+  ASSERT_TRUE(run.ended);
+  EXPECT_NE(run.exit_code, 0u);
+  EXPECT_NE(run.output.find("message box: Tovik needs the Microsoft Edge WebView2 Runtime"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("https://developer.microsoft.com/microsoft-edge/webview2/"), std::string::npos);
+  EXPECT_NE(
+      run.output.find("error while running Tovik: the Microsoft Edge WebView2 Runtime is not installed"),
+      std::string::npos)
+      << run.output;
 }
 
-// The process's message box "Tovik", once it shows, with the texts of its
-// parts; null if the process ends first or the time is up.
-HWND message_box_of(HANDLE process, std::wstring& texts) {
+TEST(WindowsProgram, StartsWholeServesThePageAndKeepsItOnItsOrigin) {
+  const ProgramRun run = run_program(StandInRuntime::beside_program,
+                                     "navigate https://example.com/\n"
+                                     "navigate http://tovik.localhost.example.com/\n"
+                                     "call quit_app\n");
+  ASSERT_TRUE(run.ended) << run.output << run.record_text();
+  EXPECT_EQ(run.exit_code, 0u) << run.output;
+  // The page's storage in the user's own folder.
+  EXPECT_TRUE(run.has("user data folder C:\\users\\")) << run.record_text();
+  EXPECT_TRUE(run.has("\\AppData\\Local\\app.tovik.desktop\\WebView2")) << run.record_text();
+  // Settings, the file handler and the bridge are in place before the page
+  // loads.
+  const std::size_t navigate = run.find("call ICoreWebView2.Navigate http://tovik.localhost/index.html");
+  ASSERT_LT(navigate, run.record.size()) << run.record_text();
+  for (const char* before :
+       {"ICoreWebView2Settings.put_IsStatusBarEnabled 0", "ICoreWebView2Settings.put_AreDevToolsEnabled 0",
+        "ICoreWebView2Settings.put_IsZoomControlEnabled 0",
+        "ICoreWebView2.AddWebResourceRequestedFilter http://tovik.localhost/* 0",
+        "ICoreWebView2.add_WebResourceRequested", "ICoreWebView2.add_NavigationStarting",
+        "ICoreWebView2.add_WebMessageReceived", "ICoreWebView2.add_NewWindowRequested",
+        "bridge script: an invoke key, posts through window.chrome.webview"}) {
+    EXPECT_LT(run.find(before), navigate) << before << "\n" << run.record_text();
+  }
+  EXPECT_FALSE(run.has("navigated before the bridge script")) << run.record_text();
+  // The document with its policy, then the files it names.
+  const std::size_t document = run.find("page: served /index.html 200 text/html");
+  ASSERT_LT(document, run.record.size()) << run.record_text();
+  EXPECT_NE(run.record[document].find("security policy default-src 'self'"), std::string::npos)
+      << run.record[document];
+  EXPECT_LT(run.find("page: served /assets/index-", document), run.record.size()) << run.record_text();
+  EXPECT_FALSE(run.has("page: no answer for")) << run.record_text();
+  EXPECT_FALSE(run.has("is not the host's to serve")) << run.record_text();
+  EXPECT_TRUE(run.has("page: loaded http://tovik.localhost/index.html"));
+  // Nothing off the origin.
+  EXPECT_TRUE(run.has("page: navigation to https://example.com/ cancelled")) << run.record_text();
+  EXPECT_TRUE(run.has("page: navigation to http://tovik.localhost.example.com/ cancelled"))
+      << run.record_text();
+  EXPECT_FALSE(run.has("wrong thread")) << run.record_text();
+}
+
+TEST(WindowsProgram, AnswersTheBridgeOnTheUiThreadAndRefusesWhatIsNotTheRightCall) {
+  const ProgramRun run = run_program(
+      StandInRuntime::beside_program,
+      "call system_language\n"
+      // Answered from a worker thread.
+      "call warm_up\n"
+      "send {\"id\":10,\"key\":\"00000000000000000000000000000000\",\"command\":\"system_language\"}\n"
+      "send {\"id\":11,\"key\":\"$KEY\",\"command\":\"no_such_command\",\"args\":{}}\n"
+      "send {\"key\":\"$KEY\",\"command\":\"quit_app\",\"args\":{}}\n"
+      "call quit_app\n");
+  ASSERT_TRUE(run.ended) << run.output << run.record_text();
+  EXPECT_EQ(run.exit_code, 0u) << run.output;
+  EXPECT_TRUE(run.has("PostWebMessageAsJson {\"id\":1,\"ok\":true,\"value\":\"")) << run.record_text();
+  EXPECT_TRUE(run.has("PostWebMessageAsJson {\"id\":2,\"ok\":true,\"value\":null}")) << run.record_text();
+  EXPECT_TRUE(run.has("PostWebMessageAsJson {\"id\":10,\"ok\":false,\"error\":")) << run.record_text();
+  EXPECT_TRUE(run.has("PostWebMessageAsJson {\"id\":11,\"ok\":false,\"error\":")) << run.record_text();
+  // A message without an id has no reply to find it, and is not run.
+  EXPECT_TRUE(run.has("PostWebMessageAsJson {\"id\":3,\"ok\":true,\"value\":null}")) << run.record_text();
+  EXPECT_FALSE(run.has("wrong thread")) << run.record_text();
+}
+
+TEST(WindowsProgram, ThroughTheInstalledRuntimeItHandsOverOptionsOfItsOwn) {
+  const ProgramRun run = run_program(StandInRuntime::installed, "call quit_app\n");
+  ASSERT_TRUE(run.ended) << run.output << run.record_text();
+  EXPECT_EQ(run.exit_code, 0u) << run.output << run.record_text();
+  EXPECT_TRUE(
+      run.has("runtime: CreateWebViewEnvironmentWithOptionsInternal, check running instance 1, runtime "
+              "type 0, user data folder C:\\users\\"))
+      << run.record_text();
+  EXPECT_TRUE(
+      run.has("options: AdditionalBrowserArguments \"\", Language \"\", TargetCompatibleBrowserVersion "
+              "\"123.0.2420.47\", AllowSingleSignOnUsingOSPrimaryAccount 0"))
+      << run.record_text();
+  EXPECT_TRUE(run.has("page: loaded http://tovik.localhost/index.html")) << run.record_text();
+}
+
+TEST(WindowsProgram, TheLoaderBesideTheProgramComesBeforeTheInstalledRuntime) {
+  const ProgramRun run = run_program(StandInRuntime::both, "call quit_app\n");
+  ASSERT_TRUE(run.ended) << run.output << run.record_text();
+  EXPECT_EQ(run.exit_code, 0u) << run.output << run.record_text();
+  EXPECT_TRUE(run.has("loader: CreateCoreWebView2EnvironmentWithOptions")) << run.record_text();
+  EXPECT_FALSE(run.has("runtime: ")) << run.record_text();
+}
+
+TEST(WindowsProgram, AtQuitTheWebViewIsClosedAndItsBrowserProcessAwaited) {
+  const ProgramRun run = run_program(StandInRuntime::beside_program, "call quit_app\n");
+  ASSERT_TRUE(run.ended) << run.output << run.record_text();
+  EXPECT_EQ(run.exit_code, 0u) << run.output;
+  // The browser process writes what the page stored before it ends.
+  const std::size_t closed = run.find("call ICoreWebView2Controller.Close");
+  const std::size_t browser_ended = run.find("browser process exited");
+  EXPECT_LT(run.find("call ICoreWebView2.get_BrowserProcessId"), closed) << run.record_text();
+  EXPECT_LT(closed, browser_ended) << run.record_text();
+  EXPECT_LT(browser_ended, run.find("host process ended")) << run.record_text();
+}
+
+TEST(WindowsProgram, ABrowserProcessThatDoesNotEndHoldsTheQuitBackOnlyForAWhile) {
+  const ProgramRun run = run_program(StandInRuntime::beside_program, "browser lingers\ncall quit_app\n");
+  ASSERT_TRUE(run.ended) << run.output << run.record_text();
+  EXPECT_EQ(run.exit_code, 0u) << run.output;
+  EXPECT_LT(run.find("call ICoreWebView2Controller.Close"), run.find("host process ended"))
+      << run.record_text();
+}
+
+// The process's message box "Tovik" if it shows; null if none does.
+HWND shown_message_box(DWORD process_id) {
   struct Search {
     DWORD process_id;
     HWND found = nullptr;
-  } search{GetProcessId(process)};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (search.found == nullptr && std::chrono::steady_clock::now() < deadline &&
-         WaitForSingleObject(process, 50) == WAIT_TIMEOUT) {
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-          auto& s = *reinterpret_cast<Search*>(data);  // NOLINT(performance-no-int-to-ptr)
-          DWORD owner = 0;
-          GetWindowThreadProcessId(window, &owner);
-          wchar_t class_name[16] = {}, title[16] = {};
-          GetClassNameW(window, class_name, 16);
-          GetWindowTextW(window, title, 16);
-          if (owner != s.process_id || std::wstring(class_name) != L"#32770" ||
-              std::wstring(title) != L"Tovik" || !IsWindowVisible(window)) {
-            return TRUE;
-          }
-          s.found = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-  }
-  if (search.found != nullptr) {
-    EnumChildWindows(
-        search.found,
-        [](HWND child, LPARAM data) -> BOOL {
-          wchar_t text[512] = {};
-          GetWindowTextW(child, text, 512);
-          *reinterpret_cast<std::wstring*>(data) +=
-              std::wstring(text) + L"\n";  // NOLINT(performance-no-int-to-ptr)
+  } search{process_id};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(data);  // NOLINT(performance-no-int-to-ptr)
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t class_name[16] = {}, title[16] = {};
+        GetClassNameW(window, class_name, 16);
+        GetWindowTextW(window, title, 16);
+        if (owner != s.process_id || std::wstring(class_name) != L"#32770" ||
+            std::wstring(title) != L"Tovik" || !IsWindowVisible(window)) {
           return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&texts));
-  }
+        }
+        s.found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
-TEST(WindowsProduct, ShowsItsStartUpMessageInABoxWhateverTheEnvironmentSays) {
-  bool box_shown = false;
+// The texts of a window's parts, a line each.
+std::wstring texts_of(HWND window) {
   std::wstring texts;
-  const Ended ended = run_program(beside_this_test(TOVIK_PRODUCT_PROGRAM), [&](HANDLE process) {
-    HWND box = message_box_of(process, texts);
-    box_shown = box != nullptr;
-    // The user reads it and presses OK.
-    if (box_shown) PostMessageW(box, WM_COMMAND, IDOK, 0);
-  });
-  EXPECT_TRUE(box_shown) << "no message box; the program wrote: " << ended.output;
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM data) -> BOOL {
+        wchar_t text[512] = {};
+        GetWindowTextW(child, text, 512);
+        *reinterpret_cast<std::wstring*>(data) +=
+            std::wstring(text) + L"\n";  // NOLINT(performance-no-int-to-ptr)
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
+TEST(WindowsProduct, ShowsItsStartUpMessageInABoxWhateverTheEnvironmentSays) {
+  std::wstring texts;
+  bool box_shown = false;
+  const auto user_reads_the_box = [&](HANDLE process) {
+    if (box_shown) return;
+    HWND box = shown_message_box(GetProcessId(process));
+    if (box == nullptr) return;
+    box_shown = true;
+    texts = texts_of(box);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);  // and presses OK
+  };
+  const ProgramRun run =
+      run_program(StandInRuntime::none, "", {.program = Program::product, .meanwhile = user_reads_the_box});
+  ASSERT_TRUE(run.ended) << run.output;
+  EXPECT_TRUE(box_shown) << "no message box; the program wrote: " << run.output;
   EXPECT_NE(texts.find(L"Microsoft Edge WebView2 Runtime"), std::wstring::npos);
-  EXPECT_EQ(ended.output.find("message box:"), std::string::npos) << ended.output;
-  EXPECT_NE(ended.exit_code, 0u);
+  EXPECT_EQ(run.output.find("message box:"), std::string::npos) << run.output;
+  EXPECT_NE(run.exit_code, 0u);
 }
 
 // Every name of the form TOVIK_… that stands as a text of its own in the
@@ -175,7 +218,7 @@ std::set<std::string> variable_names(const std::string& bytes) {
 }
 
 TEST(WindowsProduct, NamesNoVariableOfTheTests) {
-  std::ifstream file(std::filesystem::path(beside_this_test(TOVIK_PRODUCT_PROGRAM)), std::ios::binary);
+  std::ifstream file(program_file(Program::product), std::ios::binary);
   ASSERT_TRUE(file) << "no product program";
   const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   ASSERT_GT(bytes.size(), 100000u);
@@ -185,3 +228,4 @@ TEST(WindowsProduct, NamesNoVariableOfTheTests) {
 }
 
 }  // namespace
+}  // namespace tovik::testing

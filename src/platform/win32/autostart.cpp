@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/module_path.h"
 #include "platform/win32/system_error.h"
 
 namespace tovik {
@@ -21,20 +22,6 @@ constexpr const wchar_t* value_name = L"Tovik";
 
 SystemError autostart_error(std::string_view what, LSTATUS code) {
   return SystemError{system_error_text(what, static_cast<std::uint32_t>(code))};
-}
-
-// The running program's file, however long its path.
-std::wstring program_path() {
-  std::wstring path(MAX_PATH, L'\0');
-  while (true) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
 }
 
 // Written as Windows writes an item the user has allowed.
@@ -63,7 +50,7 @@ Result<bool, SystemError> autostart_is_enabled() {
 }
 
 Result<Done, SystemError> autostart_enable() {
-  const std::wstring program = program_path();
+  const std::wstring program = module_path(nullptr);
   if (program.empty())
     return autostart_error("Could not find the program file", static_cast<LSTATUS>(GetLastError()));
   const std::wstring command = L"\"" + program + L"\"";

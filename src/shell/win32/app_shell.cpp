@@ -35,7 +35,10 @@ class Win32App : public App, public AppServices {
       for (auto& listener : listeners_) listener(*window_, e);
     });
     if (window_->handle() == nullptr) fatal("error while creating the window \"main\"");
+    // A GUI program's user never sees its standard error: a failure of the
+    // web view, at start or later, is shown before the program ends.
     content_ = start_web_view(runtime_, host_, window_->handle(), [](const std::string& failure) {
+      show_start_up_message("Tovik cannot show its window: " + failure + webview2_failure_advice);
       fatal("error while creating the web view of the window \"main\": " + failure);
     });
     window_->set_content(content_.get());
@@ -76,13 +79,18 @@ class Win32App : public App, public AppServices {
  private:
   // The process ends without running destructors: the tray icon is taken
   // out of the notification area here, or it would stay there until the
-  // pointer passes over it. The page's storage lives in the web view's own
-  // processes, which keep it when this one ends.
-  static void clean_up() { remove_tray_icons(); }
+  // pointer passes over it. The popup goes too; then the web view is
+  // closed, and its browser process, which writes the page's storage,
+  // awaited.
+  void clean_up() {
+    remove_tray_icons();
+    if (window_ != nullptr) (void)window_->hide();
+    if (content_ != nullptr) content_->close();
+  }
 
   WebViewHost host_;
   std::unique_ptr<Win32PopupWindow> window_;
-  std::unique_ptr<PopupContent> content_;
+  std::unique_ptr<PopupWebView> content_;
   SetupHook setup_;
   std::vector<WindowEventListener> listeners_;
   WebView2Runtime runtime_;

@@ -7,9 +7,11 @@
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/win32/wide_text.h"
@@ -67,21 +69,30 @@ std::string com_string(Getter&& get) {
   return out;
 }
 
-// A handler object whose Invoke calls a function. No exception leaves
-// Invoke: the runtime would not expect one.
-template <class Interface, class Method = decltype(&Interface::Invoke)>
-class ComCallback;
+// A copy from the COM task allocator, which the receiver frees; null when
+// there is no memory for it.
+inline LPWSTR com_task_copy(std::wstring_view text) {
+  auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
+  if (copy == nullptr) return nullptr;
+  std::copy(text.begin(), text.end(), copy);
+  copy[text.size()] = L'\0';
+  return copy;
+}
 
-// Only Release destroys it, hence the private destructor.
-template <class Interface, class Base, class... Args>
-// NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor)
-class ComCallback<Interface, HRESULT (STDMETHODCALLTYPE Base::*)(Args...)> final : public Interface {
+// The IUnknown part of a COM object that implements `Interface`, and
+// answers for each of `Bases`, the interfaces `Interface` derives from. It
+// starts with one reference, which its maker owns; only Release destroys it.
+template <class Interface, class... Bases>
+class ComObject : public Interface {
  public:
-  explicit ComCallback(std::function<HRESULT(Args...)> function) : function_(std::move(function)) {}
+  ComObject() = default;
+  ComObject(const ComObject&) = delete;
+  ComObject& operator=(const ComObject&) = delete;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID wanted, void** object) override {
     if (object == nullptr) return E_POINTER;
-    if (IsEqualIID(wanted, IID_IUnknown) || IsEqualIID(wanted, Interface::id)) {
+    if (IsEqualIID(wanted, IID_IUnknown) || IsEqualIID(wanted, Interface::id) ||
+        (IsEqualIID(wanted, Bases::id) || ...)) {
       *object = static_cast<Interface*>(this);
       AddRef();
       return S_OK;
@@ -95,6 +106,32 @@ class ComCallback<Interface, HRESULT (STDMETHODCALLTYPE Base::*)(Args...)> final
     if (left == 0) delete this;
     return left;
   }
+  // Its place in the table comes after the interface's methods.
+  virtual ~ComObject() = default;
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
+// A new object with its one reference in a ComRef.
+template <class Interface, class Object, class... Args>
+ComRef<Interface> make_com(Args&&... args) {
+  ComRef<Interface> ref;
+  *ref.out() = new Object(std::forward<Args>(args)...);
+  return ref;
+}
+
+// A handler object whose Invoke calls a function. No exception leaves
+// Invoke: the runtime would not expect one.
+template <class Interface, class Method = decltype(&Interface::Invoke)>
+class ComCallback;
+
+template <class Interface, class Base, class... Args>
+class ComCallback<Interface, HRESULT (STDMETHODCALLTYPE Base::*)(Args...)> final
+    : public ComObject<Interface> {
+ public:
+  explicit ComCallback(std::function<HRESULT(Args...)> function) : function_(std::move(function)) {}
+
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
     try {
       return function_(args...);
@@ -104,18 +141,14 @@ class ComCallback<Interface, HRESULT (STDMETHODCALLTYPE Base::*)(Args...)> final
   }
 
  private:
-  ~ComCallback() = default;
   std::function<HRESULT(Args...)> function_;
-  std::atomic<ULONG> references_{1};
 };
 
 // A new handler with one reference, which the caller owns; `function`
 // takes Invoke's arguments.
 template <class Interface, class Function>
 ComRef<Interface> make_callback(Function function) {
-  ComRef<Interface> ref;
-  *ref.out() = new ComCallback<Interface>(std::move(function));
-  return ref;
+  return make_com<Interface, ComCallback<Interface>>(std::move(function));
 }
 
 }  // namespace tovik

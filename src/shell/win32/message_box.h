@@ -1,5 +1,6 @@
-// A message for the user when the program cannot start, in a message box:
-// a GUI program has no console where its standard error could be read.
+// A message for the user when the program cannot start or cannot go on, in
+// a message box: a GUI program has no console where its standard error
+// could be read.
 // Private to the Win32 shell.
 #pragma once
 

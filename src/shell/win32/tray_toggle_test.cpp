@@ -80,6 +80,10 @@ TEST(TrayToggle, EachClickOnTheIconOpensOrClosesThePopup) {
     SCOPED_TRACE(click.what);
     if (click.pause_first)
       pump_until([] { return false; }, std::chrono::milliseconds(GetDoubleClickTime() + 100));
+    // Another program's window taking the focus would close it first.
+    if (!click.opens) {
+      ASSERT_TRUE(shown()) << "the popup closed before the click: another window took the focus";
+    }
     // Whether the popup lost the focus before the release or after it, the
     // release has decided by the time it is heard.
     ++heard;

@@ -3,7 +3,10 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <cstdio>
+
 #include "lib/shell/new_window_link.h"
+#include "lib/shell/post_to_main.h"
 #include "shell/win32/bridge.h"
 #include "shell/win32/com.h"
 
@@ -25,7 +28,9 @@ std::string_view page_path(std::string_view uri) {
 }
 
 std::string describe(const char* what, HRESULT result) {
-  return std::string(what) + " (HRESULT " + std::to_string(static_cast<unsigned long>(result)) + ")";
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
+  return std::string(what) + " (error " + code + ")";
 }
 
 // %LOCALAPPDATA%\<identifier>\WebView2: the page's storage, kept from run to
@@ -40,18 +45,39 @@ std::wstring user_data_folder(const std::string& identifier) {
   return folder;
 }
 
-class Win32WebView final : public PopupContent {
- public:
-  Win32WebView(WebViewHost& host, HWND window, std::function<void(const std::string&)> on_failure)
-      : host_(host), window_(window), on_failure_(std::move(on_failure)) {}
+// How long the end of the program waits for the browser process.
+constexpr DWORD browser_exit_bound_ms = 5000;
 
-  void start(const WebView2Runtime& runtime) {
+// Waits until the process has ended, or the bound has passed. Messages that
+// other threads and processes send to this thread's windows are handled
+// meanwhile (the browser process may send some as it ends); posted ones
+// wait.
+void wait_for_exit(HANDLE process, DWORD bound_ms) {
+  const ULONGLONG deadline = GetTickCount64() + bound_ms;
+  for (ULONGLONG now = GetTickCount64(); now < deadline; now = GetTickCount64()) {
+    const DWORD woken =
+        MsgWaitForMultipleObjects(1, &process, FALSE, static_cast<DWORD>(deadline - now), QS_SENDMESSAGE);
+    if (woken != WAIT_OBJECT_0 + 1) return;
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
+class Win32WebView final : public PopupWebView {
+ public:
+  Win32WebView(const WebView2Runtime& runtime, WebViewHost& host, HWND window,
+               std::function<void(const std::string&)> on_failure)
+      : runtime_(runtime), host_(host), window_(window), on_failure_(std::move(on_failure)) {}
+
+  // The environment, then the controller, then the page: at start, and
+  // again when the browser process has gone.
+  void create() {
     auto created = make_callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
         [this](HRESULT result, ICoreWebView2Environment* environment) {
           return on_environment(result, environment);
         });
     const HRESULT result =
-        create_webview2_environment(runtime, user_data_folder(host_.context.identifier), created.get());
+        create_webview2_environment(runtime_, user_data_folder(host_.context.identifier), created.get());
     if (FAILED(result)) on_failure_(describe("cannot start the WebView2 runtime", result));
   }
 
@@ -66,6 +92,19 @@ class Win32WebView final : public PopupContent {
     if (controller_) controller_->MoveFocus(move_focus_programmatic);
   }
 
+  void close() override {
+    UINT32 id = 0;
+    HANDLE browser = nullptr;
+    if (view_ && SUCCEEDED(view_->get_BrowserProcessId(&id)) && id != 0) {
+      browser = OpenProcess(SYNCHRONIZE, FALSE, id);
+    }
+    let_go();
+    if (browser != nullptr) {
+      wait_for_exit(browser, browser_exit_bound_ms);
+      CloseHandle(browser);
+    }
+  }
+
  private:
   HRESULT on_environment(HRESULT result, ICoreWebView2Environment* environment) {
     if (FAILED(result) || environment == nullptr) {
@@ -78,15 +117,28 @@ class Win32WebView final : public PopupContent {
           return on_controller(outcome, controller);
         });
     result = environment_->CreateCoreWebView2Controller(window_, created.get());
-    if (FAILED(result)) on_failure_(describe("cannot make the web view", result));
+    if (FAILED(result)) controller_failed(result);
     return S_OK;
+  }
+
+  // WebView2's advice: make the controller once more, from a new
+  // environment, unless the runtime's state forbids it.
+  void controller_failed(HRESULT result) {
+    if (!retried_ && result != HRESULT_FROM_WIN32(ERROR_INVALID_STATE)) {
+      retried_ = true;
+      environment_.reset();
+      create();
+      return;
+    }
+    on_failure_(describe("the WebView2 runtime could not make the web view", result));
   }
 
   HRESULT on_controller(HRESULT result, ICoreWebView2Controller* controller) {
     if (FAILED(result) || controller == nullptr) {
-      on_failure_(describe("the WebView2 runtime could not make the web view", result));
+      controller_failed(FAILED(result) ? result : E_POINTER);
       return S_OK;
     }
+    retried_ = false;
     controller_ = ComRef<ICoreWebView2Controller>::borrow(controller);
     result = controller_->get_CoreWebView2(view_.out());
     if (FAILED(result) || !view_) {
@@ -99,7 +151,9 @@ class Win32WebView final : public PopupContent {
     listen();
     // The bridge must be in place before the page's first script runs.
     auto added = make_callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
-        [this](HRESULT outcome, LPCWSTR) {
+        [this, view = view_.get()](HRESULT outcome, LPCWSTR) {
+          // A web view that has since been replaced loads nothing.
+          if (view != view_.get()) return S_OK;
           if (FAILED(outcome)) {
             on_failure_(describe("cannot add the bridge to the page", outcome));
           } else {
@@ -111,6 +165,33 @@ class Win32WebView final : public PopupContent {
     result = view_->AddScriptToExecuteOnDocumentCreated(script.c_str(), added.get());
     if (FAILED(result)) on_failure_(describe("cannot add the bridge to the page", result));
     return S_OK;
+  }
+
+  // A renderer that has gone or hangs gets the page loaded again; a
+  // browser process that has gone takes every object of the web view with
+  // it, so a new one is made, once the runtime's handler has returned.
+  // Other processes come back by themselves.
+  void on_process_failed(ICoreWebView2* sender, ProcessFailedKind kind) {
+    if (sender != view_.get()) return;
+    if (kind == process_failed_render_process_exited || kind == process_failed_render_process_unresponsive) {
+      view_->Reload();
+    } else if (kind == process_failed_browser_process_exited && !recreating_) {
+      recreating_ = true;
+      post_to_main([this] {
+        recreating_ = false;
+        let_go();
+        create();
+      });
+    }
+  }
+
+  // Closes the controller, which lets every handler go, and drops the
+  // runtime's objects.
+  void let_go() {
+    if (controller_) controller_->Close();
+    view_.reset();
+    controller_.reset();
+    environment_.reset();
   }
 
   // The web view's status bar and developer tools are not the page's;
@@ -160,6 +241,15 @@ class Win32WebView final : public PopupContent {
           return S_OK;
         });
     view_->add_WebMessageReceived(message.get(), &token_);
+
+    auto failed = make_callback<ICoreWebView2ProcessFailedEventHandler>(
+        [this](ICoreWebView2* sender, ICoreWebView2ProcessFailedEventArgs* args) {
+          ProcessFailedKind kind = -1;
+          if (args != nullptr && SUCCEEDED(args->get_ProcessFailedKind(&kind)))
+            on_process_failed(sender, kind);
+          return S_OK;
+        });
+    view_->add_ProcessFailed(failed.get(), &token_);
   }
 
   void post_reply(const std::string& reply) {
@@ -199,23 +289,26 @@ class Win32WebView final : public PopupContent {
     if (FAILED(result)) on_failure_(describe("cannot load the page", result));
   }
 
+  WebView2Runtime runtime_;
   WebViewHost& host_;
   HWND window_;
   std::function<void(const std::string&)> on_failure_;
   RECT bounds_{};
+  bool retried_ = false;
+  bool recreating_ = false;
   ComRef<ICoreWebView2Environment> environment_;
   ComRef<ICoreWebView2Controller> controller_;
   ComRef<ICoreWebView2> view_;
-  // The handlers stay registered for the life of the web view.
+  // The handlers stay registered until the controller is closed.
   EventRegistrationToken token_{};
 };
 
 }  // namespace
 
-std::unique_ptr<PopupContent> start_web_view(const WebView2Runtime& runtime, WebViewHost& host, HWND window,
+std::unique_ptr<PopupWebView> start_web_view(const WebView2Runtime& runtime, WebViewHost& host, HWND window,
                                              std::function<void(const std::string&)> on_failure) {
-  auto view = std::make_unique<Win32WebView>(host, window, std::move(on_failure));
-  view->start(runtime);
+  auto view = std::make_unique<Win32WebView>(runtime, host, window, std::move(on_failure));
+  view->create();
   return view;
 }
 

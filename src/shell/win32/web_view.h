@@ -27,10 +27,17 @@ struct WebViewHost {
   MessageHandler on_message;
 };
 
+class PopupWebView : public PopupContent {
+ public:
+  // Closes the web view and waits, a few seconds at most, for its browser
+  // process to end: what the page stored reaches the disk only then.
+  virtual void close() = 0;
+};
+
 // Starts making the web view inside `window` and loading the page; both
 // finish later, through the message loop. A failure on the way reaches
 // `on_failure` with its description.
-std::unique_ptr<PopupContent> start_web_view(const WebView2Runtime& runtime, WebViewHost& host, HWND window,
+std::unique_ptr<PopupWebView> start_web_view(const WebView2Runtime& runtime, WebViewHost& host, HWND window,
                                              std::function<void(const std::string&)> on_failure);
 
 }  // namespace tovik

@@ -47,6 +47,10 @@ inline constexpr WebResourceContext web_resource_context_all = 0;
 using MoveFocusReason = INT32;
 inline constexpr MoveFocusReason move_focus_programmatic = 0;
 using CapturePreviewImageFormat = INT32;
+using ProcessFailedKind = INT32;
+inline constexpr ProcessFailedKind process_failed_browser_process_exited = 0;
+inline constexpr ProcessFailedKind process_failed_render_process_exited = 1;
+inline constexpr ProcessFailedKind process_failed_render_process_unresponsive = 2;
 
 // Alpha first, then red, green and blue.
 struct Color {
@@ -66,6 +70,7 @@ struct ICoreWebView2WebMessageReceivedEventArgs;
 struct ICoreWebView2WebResourceRequestedEventArgs;
 struct ICoreWebView2WebResourceRequest;
 struct ICoreWebView2WebResourceResponse;
+struct ICoreWebView2ProcessFailedEventArgs;
 // Only named by methods the host never calls.
 struct ICoreWebView2NewBrowserVersionAvailableEventHandler;
 struct ICoreWebView2ZoomFactorChangedEventHandler;
@@ -78,7 +83,6 @@ struct ICoreWebView2HistoryChangedEventHandler;
 struct ICoreWebView2NavigationCompletedEventHandler;
 struct ICoreWebView2ScriptDialogOpeningEventHandler;
 struct ICoreWebView2PermissionRequestedEventHandler;
-struct ICoreWebView2ProcessFailedEventHandler;
 struct ICoreWebView2ExecuteScriptCompletedHandler;
 struct ICoreWebView2CapturePreviewCompletedHandler;
 struct ICoreWebView2CallDevToolsProtocolMethodCompletedHandler;
@@ -132,6 +136,29 @@ struct ICoreWebView2WebResourceRequestedEventHandler : IUnknown {
   static constexpr GUID id = iid("AB00B74C-15F1-4646-80E8-E76341D25D71");
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                            ICoreWebView2WebResourceRequestedEventArgs* args) = 0;
+};
+
+// ProcessFailed's handler and arguments are not in the fact sheet the rest
+// was written from: their ids and layout are those the 1.0 SDK publishes,
+// not yet checked against a runtime.
+struct ICoreWebView2ProcessFailedEventHandler : IUnknown {
+  static constexpr GUID id = iid("79E0AEA4-990B-42D9-AA1D-0FCC2E5BC7F1");
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2ProcessFailedEventArgs* args) = 0;
+};
+
+// Options of the environment, which the host hands the runtime's own entry
+// point; their getters return strings from the COM task allocator.
+struct ICoreWebView2EnvironmentOptions : IUnknown {
+  static constexpr GUID id = iid("2FDE08A8-1E9A-4766-8C05-95A9CEB9D1C5");
+  virtual HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL allow) = 0;
 };
 
 // The runtime's objects.
@@ -333,13 +360,19 @@ struct ICoreWebView2WebResourceResponse : IUnknown {
   static constexpr GUID id = iid("AAFCC94F-FA27-48FD-97DF-830EF75AAEC9");
 };
 
+struct ICoreWebView2ProcessFailedEventArgs : IUnknown {
+  static constexpr GUID id = iid("8155A9A4-1474-4A86-8CAE-151B0FA6B8CA");
+  virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(ProcessFailedKind* kind) = 0;
+};
+
 // NOLINTEND(cppcoreguidelines-virtual-class-destructor)
 
 // The loader's entry point (WebView2Loader.dll), and the one the installed
 // runtime's EmbeddedBrowserWebView.dll offers when no loader is at hand.
-using CreateEnvironmentWithOptions = HRESULT(STDAPICALLTYPE*)(
-    PCWSTR browser_executable_folder, PCWSTR user_data_folder, IUnknown* environment_options,
-    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
+using CreateEnvironmentWithOptions =
+    HRESULT(STDAPICALLTYPE*)(PCWSTR browser_executable_folder, PCWSTR user_data_folder,
+                             ICoreWebView2EnvironmentOptions* environment_options,
+                             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
 using GetAvailableBrowserVersionString = HRESULT(STDAPICALLTYPE*)(PCWSTR browser_executable_folder,
                                                                   LPWSTR* version_info);
 using CreateEnvironmentWithOptionsInternal = HRESULT(STDAPICALLTYPE*)(

@@ -1,23 +1,10 @@
 #include "shell/win32/webview2_runtime.h"
 
-#include <vector>
+#include "platform/win32/module_path.h"
+#include "shell/win32/environment_options.h"
 
 namespace tovik {
 namespace {
-
-// The folder of the running program, with its trailing backslash.
-std::wstring program_folder() {
-  std::vector<wchar_t> path(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      std::wstring full(path.data(), length);
-      return full.substr(0, full.find_last_of(L'\\') + 1);
-    }
-    path.resize(path.size() * 2);
-  }
-}
 
 // Loaded by its full path only, never through the search path, so that no
 // DLL of the same name in the working folder is taken instead.
@@ -32,7 +19,7 @@ Function entry_point(HMODULE module, const char* name) {
 }
 
 std::optional<WebView2Runtime> through_loader() {
-  HMODULE loader = load_by_path(program_folder() + L"WebView2Loader.dll");
+  HMODULE loader = load_by_path(module_folder(nullptr) + L"WebView2Loader.dll");
   if (loader == nullptr) return std::nullopt;
   auto create =
       entry_point<webview2::CreateEnvironmentWithOptions>(loader, "CreateCoreWebView2EnvironmentWithOptions");
@@ -82,8 +69,11 @@ HRESULT create_webview2_environment(
     return runtime.loader_create(nullptr, user_data_folder.c_str(), nullptr, handler);
   }
   if (runtime.runtime_create != nullptr) {
+    // Only the loader is documented to take no options; the runtime's own
+    // entry point gets an object of the host's.
     constexpr int evergreen = 0;
-    return runtime.runtime_create(true, evergreen, user_data_folder.c_str(), nullptr, handler);
+    ComRef<webview2::ICoreWebView2EnvironmentOptions> options = make_environment_options();
+    return runtime.runtime_create(true, evergreen, user_data_folder.c_str(), options.get(), handler);
   }
   return E_FAIL;
 }

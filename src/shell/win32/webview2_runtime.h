@@ -33,4 +33,8 @@ inline constexpr char webview2_missing_message[] =
     "Install the WebView2 Runtime (the \"Evergreen\" runtime) from Microsoft: "
     "https://developer.microsoft.com/microsoft-edge/webview2/ \u2014 then start Tovik again.";
 
+// What follows the description of a failure of the web view, for the user.
+inline constexpr char webview2_failure_advice[] =
+    ".\n\nStart Tovik again. If this keeps happening, reinstall the Microsoft Edge WebView2 Runtime.";
+
 }  // namespace tovik
