@@ -2,7 +2,10 @@
 
 namespace {
 
-size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+size_t keep(char* data, size_t size, size_t count, void* body) {
+  static_cast<std::string*>(body)->append(data, size * count);
+  return size * count;
+}
 
 }  // namespace
 
@@ -12,9 +15,13 @@ PlainCurlGet::PlainCurlGet(const std::string& url, const std::string& ca_file)
   curl_easy_setopt(handle_, CURLOPT_CAINFO, ca_file_.c_str());
   curl_easy_setopt(handle_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(handle_, CURLOPT_TIMEOUT, 15L);
-  curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, discard);
+  curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, keep);
+  curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &body_);
 }
 
 PlainCurlGet::~PlainCurlGet() { curl_easy_cleanup(handle_); }
 
-bool PlainCurlGet::perform() { return curl_easy_perform(handle_) == CURLE_OK; }
+bool PlainCurlGet::perform() {
+  body_.clear();
+  return curl_easy_perform(handle_) == CURLE_OK;
+}

@@ -1,5 +1,5 @@
 // The yardstick of the request benchmarks: one GET sent by plain libcurl
-// over a connection it keeps alive, its answer read and dropped.
+// over a connection it keeps alive, its answer read into memory.
 #pragma once
 
 #include <string>
@@ -15,9 +15,12 @@ class PlainCurlGet {
 
   // Sends the GET; the first call opens the connection that later ones reuse.
   bool perform();
+  // The body of the last answer.
+  const std::string& body() const { return body_; }
 
  private:
   CURL* handle_;
   std::string url_;
   std::string ca_file_;
+  std::string body_;
 };

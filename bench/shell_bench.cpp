@@ -1,14 +1,17 @@
 // The whole program on a desktop of the benchmark's own, side by side with a
-// bare WebKitGTK window showing a static page (bare_webkit_window), in one
+// bare WebKitGTK window of the popup's kind (bare_webkit_window), in one
 // run. Figures, each the median of its runs:
-// - start -> tray registered and page run, against the bare window's load;
+// - start -> tray registered and page run, against the bare window's load
+//   of a static page;
 // - tray activation -> popup mapped and painted, against showing the bare
 //   window, hidden with its page loaded, at the same place;
 // - PSS of every process of the program showing the page's 24 demo devices,
-//   against the bare window's;
+//   against the bare window's with its static page;
 // - a real "api_request" from the page through the bridge to the substitute
-//   cloud and back, against the same GET sent by plain libcurl over a
-//   kept-alive connection.
+//   cloud and back, against the sum of the transport's floor (the bare
+//   window's page awaiting a message answered at once with the same answer
+//   text) and the same GET sent by plain libcurl over a kept-alive
+//   connection, the three measured in turns while all three run.
 // The program runs as the probe with the real page's files plus the small
 // scripts of bench/shell-page, against the substitute cloud on 127.0.0.1, so
 // that no request leaves the machine.
@@ -45,6 +48,10 @@ using tovik::testing::ChildProcess;
 using Clock = std::chrono::steady_clock;
 
 constexpr int runs = 5;
+// The round trips: blocks of rounds, each block's mean one figure (the
+// page's clock may be coarse).
+constexpr int round_trip_blocks = 9;
+constexpr int rounds_per_block = 50;
 // The stand-in tray host activates the icon at this point of the 1920x1080
 // test screen; the popup then stands 6 pixels above it, centred on it.
 constexpr int click_x = 1700, click_y = 1070;
@@ -150,10 +157,51 @@ bool measure_program(Figures& program, tovik::testing::FakeSniWatcher& watcher, 
   return true;
 }
 
-// The page's own round trips, then as many plain libcurl GETs of the same
-// answer; both in microseconds.
-bool measure_round_trip(tovik::SubstituteCloud& cloud, const fs::path& page, std::vector<double>& from_page,
-                        std::vector<double>& by_curl) {
+// Each block's mean round trip, in microseconds: the page's "api_request"
+// through the bridge to the substitute cloud and back; the transport's
+// floor, the bare window's page awaiting a message answered at once with
+// the same answer; and the same GET sent by plain libcurl over a kept-alive
+// connection.
+struct RoundTrips {
+  std::vector<double> page, floor, curl;
+};
+
+std::optional<double> block_mean(ChildProcess& process, const std::string& report) {
+  process.write_line(std::to_string(rounds_per_block));
+  std::optional<std::string> line = process.read_line_starting(report, 60s);
+  if (!line || !line->starts_with(report + " [")) {
+    std::fprintf(stderr, "%s failed: %s\n", report.c_str(), line.value_or("no answer").c_str());
+    return std::nullopt;
+  }
+  return mean(nlohmann::json::parse(line->substr(line->find('['))).get<std::vector<double>>());
+}
+
+std::optional<double> curl_block_mean(PlainCurlGet& plain) {
+  std::vector<double> times;
+  for (int round = 0; round < rounds_per_block; ++round) {
+    Clock::time_point start = Clock::now();
+    if (!plain.perform()) {
+      std::fprintf(stderr, "a plain libcurl GET failed\n");
+      return std::nullopt;
+    }
+    times.push_back(ms_since(start) * 1000);
+  }
+  return mean(times);
+}
+
+// The three side by side, block by block, each block in another order so
+// that none always goes first, while all three are running.
+bool measure_round_trips(tovik::SubstituteCloud& cloud, const fs::path& page, const fs::path& scratch,
+                         RoundTrips& out) {
+  PlainCurlGet plain(cloud.base_url() + "/devices", cloud.ca_file());
+  if (!plain.perform()) {  // opens the connection, as the page's warm start did
+    std::fprintf(stderr, "a plain libcurl GET failed\n");
+    return false;
+  }
+  const fs::path answer = scratch / "answer.json";
+  std::ofstream(answer, std::ios::trunc) << nlohmann::json::parse(plain.body()).at("body").dump();
+  ChildProcess floor_window({TOVIK_BARE_WINDOW, "--floor", answer.string()});
+
   std::unique_ptr<tovik::CredentialEntry> item = tovik::testing::keyring_item();
   if (!std::holds_alternative<tovik::StoreOk>(
           item->write_password(tovik::stored_text({cloud.token(), cloud.secret()})))) {
@@ -163,28 +211,32 @@ bool measure_round_trip(tovik::SubstituteCloud& cloud, const fs::path& page, std
   tovik::testing::ScratchHome home;
   std::vector<std::string> env = tovik::testing::program_environment(home, cloud);
   env.push_back("TOVIK_PROBE_PAGE_DIR=" + page.string());
+  bool ok = true;
   {
     // The program ends at start-up where no tray takes its icon.
     tovik::testing::FakeSniWatcher tray_host;
     ChildProcess tovik({TOVIK_PROBE}, env);
-    std::optional<std::string> line = tovik.read_line_starting("report round-trip", 120s);
-    if (!line || !line->starts_with("report round-trip [")) {
-      std::fprintf(stderr, "the page's round trips failed: %s\n", line.value_or("no answer").c_str());
-      (void)item->delete_password();
-      return false;
+    for (int block = 0; ok && block < round_trip_blocks; ++block) {
+      for (int turn = 0; ok && turn < 3; ++turn) {
+        std::optional<double> took;
+        switch ((block + turn) % 3) {
+          case 0:
+            took = block_mean(tovik, "report round-trip");
+            if (took) out.page.push_back(*took);
+            break;
+          case 1:
+            took = block_mean(floor_window, "round-trip");
+            if (took) out.floor.push_back(*took);
+            break;
+          default:
+            took = curl_block_mean(plain);
+            if (took) out.curl.push_back(*took);
+        }
+        ok = took.has_value();
+      }
     }
-    from_page = nlohmann::json::parse(line->substr(line->find('['))).get<std::vector<double>>();
   }
   (void)item->delete_password();
-
-  PlainCurlGet plain(cloud.base_url() + "/devices", cloud.ca_file());
-  bool ok = plain.perform();  // opens the connection, as the page's warm start did
-  for (std::size_t round = 0; ok && round < from_page.size(); ++round) {
-    Clock::time_point start = Clock::now();
-    ok = plain.perform();
-    by_curl.push_back(ms_since(start) * 1000);
-  }
-  if (!ok) std::fprintf(stderr, "a plain libcurl GET failed\n");
   return ok;
 }
 
@@ -212,8 +264,8 @@ int main(int argc, char** argv) {
   // sides fetch the same answer, and the substitute does the same work for
   // each.
   cloud.set_check_signatures(false);
-  std::vector<double> from_page, by_curl;
-  bool ok = measure_round_trip(cloud, round_trip_page, from_page, by_curl);
+  RoundTrips round_trips;
+  bool ok = measure_round_trips(cloud, round_trip_page, scratch, round_trips);
   cloud.set_check_signatures(true);
 
   tovik::testing::FakeSniWatcher watcher;
@@ -229,16 +281,19 @@ int main(int argc, char** argv) {
   fs::remove_all(scratch);
   if (!ok) return 1;
 
-  std::printf("medians, side by side on the same desktop (%d runs; %zu round trips)\n", runs,
-              from_page.size());
+  std::printf("medians, side by side on the same desktop (%d runs; %d blocks of %d round trips)\n", runs,
+              round_trip_blocks, rounds_per_block);
   std::printf("%-44s %10s %10s %8s   %s\n", "", "Tovik", "bare", "ratio", "target");
   print_row("start -> tray + page ready / page loaded (ms)", median(program.ready_ms), median(bare.ready_ms),
-            "");
+            "<= 1.1");
   print_row("activation / show -> mapped and painted (ms)", median(program.show_ms), median(bare.show_ms),
             "<= 1.2");
   print_row("PSS, 24 demo devices / static page (MiB)", median(program.pss_mib), median(bare.pss_mib),
-            "<= 1.0");
-  std::printf("%-44s %10s %10s %8s\n", "", "page", "libcurl", "ratio");
-  print_row("GET /devices round trip, mean (us)", mean(from_page), mean(by_curl), "");
+            "<= 0.95");
+  const double floor = median(round_trips.floor);
+  const double curl = median(round_trips.curl);
+  std::printf("%-44s %10s %10s %8s\n", "", "page", "floor+curl", "ratio");
+  print_row("GET /devices round trip, block means (us)", median(round_trips.page), floor + curl, "<= 1.2");
+  std::printf("%-44s %10.1f %10.1f\n", "  transport floor / plain libcurl GET (us)", floor, curl);
   return 0;
 }

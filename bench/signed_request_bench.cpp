@@ -4,7 +4,7 @@
 // libcurl GET of the same answer over its own kept-alive connection, both
 // against the substitute cloud on 127.0.0.1, measured side by side. Also
 // checks that the warm-up plus every request opened exactly one TLS
-// connection. Prints both medians and their ratio (target: at most 1.2),
+// connection. Prints both medians and their ratio (target: at most 1.1),
 // and, to show where a difference comes from, the median of the same GET
 // sent unsigned through the shared client (thread hand-off, no signing, no
 // envelope check).
@@ -119,7 +119,7 @@ int main() {
               opened);
   std::printf("median api_request to the bridge's text:  %7.1f us\n", ours);
   std::printf("median plain curl GET, kept alive:        %7.1f us\n", theirs);
-  std::printf("ratio: %.3f (target: at most 1.2)\n", ours / theirs);
+  std::printf("ratio: %.3f (target: at most 1.1)\n", ours / theirs);
   std::printf("median unsigned GET through shared client: %7.1f us (ratio %.3f)\n", median_us(unsigned_us),
               median_us(unsigned_us) / theirs);
   return opened == 1 ? 0 : 1;

@@ -99,16 +99,19 @@ TEST_F(SaveCredentialsTest, FailedVerificationStoresNothingAndKeepsOldPairAndCac
   struct Case {
     const char* name;
     std::optional<CloudBehaviour> behaviour;
+    int times;  // a reused connection that drops a request unanswered is tried again, on a fresh one
     std::string_view kind;
   };
   const Case cases[] = {
-      {"pair rejected", std::nullopt, "unauthorized"},
-      {"connection dropped", CloudBehaviour::drop_connection(), "network"},
-      {"SwitchBot refuses", CloudBehaviour::envelope(200, {{"statusCode", 190}, {"message", "no"}}), "api"},
+      {"pair rejected", std::nullopt, 0, "unauthorized"},
+      {"connection dropped", CloudBehaviour::drop_connection(), 2, "network"},
+      {"SwitchBot refuses", CloudBehaviour::envelope(200, {{"statusCode", 190}, {"message", "no"}}), 1,
+       "api"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.behaviour) cloud().queue(*c.behaviour);
+    cloud().clear_queue();
+    for (int time = 0; time < c.times; ++time) cloud().queue(*c.behaviour);
     // A pair the substitute rejects, unless a behaviour answers first.
     auto saved = save(c.behaviour ? cloud().token() + "-new" : "not-the-token", cloud().secret() + "-new");
     ASSERT_FALSE(saved.ok());

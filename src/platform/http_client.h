@@ -30,7 +30,9 @@ struct HttpRequest {
   std::string url;
   std::optional<std::string> body;                           // sent with POST only
   std::vector<std::pair<std::string, std::string>> headers;  // in this order, then user-agent and accept
-  // Answers with one of these statuses end at the head; their body is never read.
+  // Answers with one of these statuses are answered at their head, with no
+  // body; a short body is still read and dropped, so that the connection
+  // stays open for the next request.
   std::vector<uint16_t> unread_body_statuses;
 };
 

@@ -151,6 +151,18 @@ TEST_F(SignedRequest, AnswersMapToBodyOrError) {
   }
 }
 
+// A 401 or 429 is answered at its head, and its short body is still read to
+// the end, so that the next request finds the connection open.
+TEST_F(SignedRequest, RefusedRequestsKeepTheirConnection) {
+  for (int status : {429, 401}) {
+    cloud().reset();
+    cloud().queue(CloudBehaviour::envelope(status, {{"message", "refused"}}));
+    EXPECT_FALSE(await(signed_request(api("GET", "/devices"))).ok()) << status;
+    EXPECT_TRUE(await(signed_request(api("GET", "/devices"))).ok()) << status;
+    EXPECT_EQ(cloud().tls_connections(), 1) << "HTTP " << status << " closed its connection";
+  }
+}
+
 TEST_F(SignedRequest, DroppedConnectionIsANetworkError) {
   cloud().queue(CloudBehaviour::drop_connection());
   Result<json> got = await(signed_request(api("GET", "/devices")));

@@ -196,7 +196,9 @@ TEST_F(Journey, FromFirstStartToSignOut) {
   //    hangs, the popup stays usable and the keyring keeps the pair.
   struct Hostile {
     CloudBehaviour behaviour;
-    int times;  // libcurl sends again, once, what a reused connection dropped
+    // libcurl sends again what a reused connection dropped unanswered: on
+    // each connection the earlier requests left idle, then on a fresh one.
+    int times;
     std::string message;
   };
   const std::vector<Hostile> hostile = {
@@ -207,7 +209,7 @@ TEST_F(Journey, FromFirstStartToSignOut) {
       {CloudBehaviour::envelope(500, {{"statusCode", 190}, {"message", "internal"}}), 1,
        "The device rejected the command."},
       {CloudBehaviour::stall_before_head(), 1, "SwitchBot took too long to answer. Try again."},
-      {CloudBehaviour::drop_connection(), 2, "Can't reach SwitchBot. Check your internet connection."},
+      {CloudBehaviour::drop_connection(), 8, "Can't reach SwitchBot. Check your internet connection."},
       {CloudBehaviour::raw(200, "<html>busy</html>"), 1, "HTTP 200: unexpected response from SwitchBot"},
   };
   const std::string movie_night = "/v1.1/scenes/SCENE-0002/execute";

@@ -35,10 +35,14 @@ namespace {
 
 using tovik::EmbeddedAsset;
 
+// The fastest compression: the program's own files are compressed when it is
+// built, so time spent here would be start-up time the program never has.
+constexpr int probe_brotli_quality = 1;
+
 std::vector<std::uint8_t> compress(const std::string& text) {
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()));
   std::size_t size = out.size();
-  if (!BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, text.size(),
+  if (!BrotliEncoderCompress(probe_brotli_quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, text.size(),
                              reinterpret_cast<const std::uint8_t*>(text.data()), &size, out.data())) {
     tovik::fatal("cannot compress a probe page file");
   }

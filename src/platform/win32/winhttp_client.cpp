@@ -10,6 +10,7 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -34,6 +35,12 @@ constexpr DWORD option_tcp_keepalive = 152;
 constexpr DWORD secure_protocol_tls1_3 = 0x2000;
 
 constexpr std::chrono::milliseconds phase_limit_margin{5000};
+
+// The body of an answer that ends at its head (HttpRequest::
+// unread_body_statuses) is still read and dropped when its length is given
+// and at most this many bytes, so that WinHTTP puts its connection back in
+// the pool; another closes the connection instead.
+constexpr DWORD short_body_limit = 64 * 1024;
 struct TcpKeepalive {
   ULONG on;
   ULONG idle_ms;
@@ -57,6 +64,9 @@ struct Transfer {
   std::string received;
   std::vector<char> buffer = std::vector<char>(std::size_t{16} * 1024);
   uint16_t status = 0;
+  // Answered at the head: the rest of the body is read and dropped. Read by
+  // the timer thread too.
+  std::atomic<bool> dropping{false};
 
   std::mutex mutex;
   bool head_done = false;
@@ -84,6 +94,13 @@ struct Transfer {
     WinHttpCloseHandle(handle);
   }
 
+  // What the caller hears of a failure: nothing new once it was answered at
+  // the head, whatever becomes of reading the rest of the body.
+  HttpOutcome cut_short(HttpFailure failure) const {
+    if (dropping) return HttpResponse{status, {}};
+    return failure;
+  }
+
   void fail(DWORD code) {
     bool timed_out = code == ERROR_WINHTTP_TIMEOUT;
     bool before_head = false;
@@ -94,13 +111,20 @@ struct Transfer {
     }
     std::string description =
         timed_out ? "The request timed out" : system_error_text("The request failed", code);
-    complete(HttpFailure{before_head, timed_out, std::move(description)});
+    complete(cut_short(HttpFailure{before_head, timed_out, std::move(description)}));
     close();
   }
 
   void finish() {
     complete(HttpResponse{status, std::move(received)});
     close();
+  }
+
+  // Asks for the next piece of the body.
+  void read_more() {
+    if (!WinHttpReadData(handle, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr)) {
+      fail(GetLastError());
+    }
   }
 
   // The total time is up: the caller hears so now, whenever WinHTTP gets
@@ -112,7 +136,7 @@ struct Transfer {
       deadline_passed = true;
       before_head = !head_done;
     }
-    complete(HttpFailure{before_head, true, "The request timed out"});
+    complete(cut_short(HttpFailure{before_head, true, "The request timed out"}));
     close();
   }
 };
@@ -413,16 +437,28 @@ void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, void*
         transfer.head_done = true;
       }
       // A HEAD answer's empty body is still read to its end: only then does
-      // WinHTTP put the connection back in its pool.
+      // WinHTTP put the connection back in its pool. So is a short body
+      // that the caller does not want: whatever of it is at hand is read
+      // before the caller hears the answer, the rest afterwards.
       const auto& unread = transfer.request.unread_body_statuses;
       if (std::find(unread.begin(), unread.end(), transfer.status) != unread.end()) {
-        transfer.finish();
+        DWORD length = 0;
+        DWORD length_size = sizeof length;
+        const bool short_body =
+            WinHttpQueryHeaders(handle, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
+                                WINHTTP_HEADER_NAME_BY_INDEX, &length, &length_size,
+                                WINHTTP_NO_HEADER_INDEX) &&
+            length <= short_body_limit;
+        if (!short_body) {
+          transfer.finish();
+          break;
+        }
+        transfer.dropping = true;
+        transfer.read_more();
+        transfer.complete(HttpResponse{transfer.status, {}});
         break;
       }
-      if (!WinHttpReadData(handle, transfer.buffer.data(), static_cast<DWORD>(transfer.buffer.size()),
-                           nullptr)) {
-        transfer.fail(GetLastError());
-      }
+      transfer.read_more();
       break;
     }
     case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
@@ -430,11 +466,9 @@ void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, void*
         transfer.finish();
         break;
       }
-      transfer.received.append(static_cast<const char*>(info), info_size);
-      if (!WinHttpReadData(handle, transfer.buffer.data(), static_cast<DWORD>(transfer.buffer.size()),
-                           nullptr)) {
-        transfer.fail(GetLastError());
-      }
+      // A body being dropped is no longer than its given length.
+      if (!transfer.dropping) transfer.received.append(static_cast<const char*>(info), info_size);
+      transfer.read_more();
       break;
     case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
       transfer.fail(static_cast<const WINHTTP_ASYNC_RESULT*>(info)->dwError);
@@ -449,8 +483,8 @@ void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, void*
         timed_out = transfer.deadline_passed;
         before_head = !transfer.head_done;
       }
-      transfer.complete(HttpFailure{before_head, timed_out,
-                                    timed_out ? "The request timed out" : "The request was cancelled"});
+      transfer.complete(transfer.cut_short(HttpFailure{
+          before_head, timed_out, timed_out ? "The request timed out" : "The request was cancelled"}));
       delete holder;
       transfer.client->forget(&transfer);
       break;

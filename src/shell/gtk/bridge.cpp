@@ -9,22 +9,28 @@ namespace tovik {
 namespace {
 
 // Injected before any script of the page, in the main frame only: the
-// script message handler "tovik" answers each message with a Promise.
+// script message handler "tovik" answers each message with a Promise. Both
+// ways the message travels as JSON text: WebKit carries a string between
+// its processes several times faster than it converts an object into the
+// UI process's JavaScript values and back (docs/bridge.md). The message is
+// written from a copy without a prototype, with JSON's functions as they
+// were before any script of the page ran, so that no code of the page (an
+// inherited toJSON, a replaced JSON.stringify) is called with the key in
+// reach.
 constexpr char transport[] = R"JS((() => {
     const handler = window.webkit.messageHandlers.tovik;
-    return handler.postMessage.bind(handler);
+    const send = handler.postMessage.bind(handler);
+    const { stringify, parse } = JSON;
+    return (message) => send(stringify({ __proto__: null, ...message })).then(parse);
   })())JS";
 
 // Carries a reply to the page; runs on the UI thread.
 void send_reply(WebKitScriptMessageReply* reply, JSCContext* js, const Reply& answer) {
   if (answer.ok) {
-    JSCValue* value = jsc_value_new_from_json(js, answer.payload.c_str());
-    if (value != nullptr) {
-      webkit_script_message_reply_return_value(reply, value);
-      g_object_unref(value);
-    } else {
-      webkit_script_message_reply_return_error_message(reply, "the answer is not JSON");
-    }
+    // JSON text, which the injected script parses.
+    JSCValue* value = jsc_value_new_string(js, answer.payload.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
   } else {
     webkit_script_message_reply_return_error_message(reply, answer.payload.c_str());
   }
@@ -40,7 +46,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   Responder responder([reply, js](Reply answer) {
     post_to_main([reply, js, answer = std::move(answer)] { send_reply(reply, js, answer); });
   });
-  gchar* json = jsc_value_to_json(value, 0);
+  // Anything but text cannot be the injected script's message; the router
+  // refuses the empty text as not an object.
+  gchar* json = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
   // WebKitGTK does not say which frame sent a message. Every navigation off
   // the app's origin is refused, in any frame, so the main frame's address
   // stands for the sender's.

@@ -25,9 +25,11 @@ document.addEventListener("securitypolicyviolation", (event) => violations.push(
 async function bridgeScenario({ port }) {
   // Leaving the app's origin is refused: the page stays, and nothing connects.
   location.assign(`http://127.0.0.1:${port}/away`);
+  // Messages of the injected script's shape (JSON text) but for the key.
   const handler = window.webkit.messageHandlers.tovik;
-  await reportOutcome("keyless", handler.postMessage({ command: "system_language", args: {} }));
-  await reportOutcome("wrong-key", handler.postMessage({ key: "0".repeat(32), command: "system_language" }));
+  const post = (message) => handler.postMessage(JSON.stringify(message));
+  await reportOutcome("keyless", post({ command: "system_language", args: {} }));
+  await reportOutcome("wrong-key", post({ key: "0".repeat(32), command: "system_language" }));
   await reportOutcome("language", bridge.invoke("system_language"));
   await reportOutcome("unknown", bridge.invoke("no_such_command"));
   await reportOutcome("show", bridge.invoke("window|show", { label: "main" }));
