@@ -139,7 +139,8 @@ TEST(TrayIcon, ClicksReachTheHandlerAndTheMenuOpensOnTheRightButton) {
   pumped = true;
   chooser.join();
   ASSERT_TRUE(clicked);
-  ASSERT_TRUE(menu_seen);
+  ASSERT_TRUE(menu_seen) << "right clicks heard: "
+                         << count(events, TrayEventKind::click, MouseButton::right, ButtonState::up);
   EXPECT_EQ(menu_text, L"Salir de Tovik && más");
   ASSERT_TRUE(was_chosen);
   EXPECT_EQ(chosen, std::vector<std::string>{"quit"});
