@@ -272,7 +272,13 @@ TEST_F(Journey, FromFirstStartToSignOut) {
   ASSERT_TRUE(user.wait_for("document.activeElement === " + language + " && !document.hasFocus()"));
   for (int step = 0; step < steps->get<int>(); ++step) PageUser::key("Down");
   PageUser::key("Return");
-  EXPECT_TRUE(user.wait_for(is(heading, "Ajustes"))) << on_screen(user);
+  EXPECT_TRUE(user.wait_for(is(heading, "Ajustes")))
+      << on_screen(user) << "\nthe list's choice, the page's focus: "
+      << user.read("[" + language + ".value, document.activeElement === " + language +
+                   ", document.hasFocus()]")
+             .value_or(nullptr)
+             .dump()
+      << " after " << *steps << " steps down";
   EXPECT_TRUE(
       iterate_until([&] { return menu_labels() == std::vector<std::string>{"Salir de Tovik"}; }, 10s));
 
