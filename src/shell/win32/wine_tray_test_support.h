@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdio>
 
 #include "shell/win32/message_pump_test_support.h"
 
@@ -28,7 +29,18 @@ inline bool click(HWND target, DWORD down, DWORD up) {
     middle = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     return WindowFromPoint(middle) == target;
   });
-  if (!there) return false;
+  if (!there) {
+    // Says what stood over the icon, for the test's failure.
+    wchar_t name[64] = {};
+    RECT r{};
+    HWND over = WindowFromPoint(middle);
+    GetClassNameW(over, name, 64);
+    GetWindowRect(over, &r);
+    std::fprintf(stderr,
+                 "the icon's middle (%ld,%ld) is under a window of class %ls at (%ld,%ld)-(%ld,%ld)\n",
+                 middle.x, middle.y, name, r.left, r.top, r.right, r.bottom);
+    return false;
+  }
   SetCursorPos(middle.x, middle.y);
   INPUT input[2] = {};
   input[0].type = input[1].type = INPUT_MOUSE;
