@@ -263,13 +263,23 @@ TEST_F(Journey, FromFirstStartToSignOut) {
   ASSERT_TRUE(user.wait_for(element("input.switch:not(:checked)")));
   EXPECT_EQ(menu_labels(), std::vector<std::string>{"Quit Tovik"});
   const std::string language = "document.querySelector('select.language')";
-  ASSERT_TRUE(user.click(element("select.language")));  // opens its list at the current choice
+  // The choice is made from the open list with the keyboard. The list's rows
+  // follow the pointer, and it opens with the current choice over the select:
+  // opened by a click, a late pointer event put the current choice back
+  // after the keys had moved on. So the list is opened by a key, the pointer
+  // away.
+  PageUser::key("Tab");
+  ASSERT_TRUE(user.wait_for("document.activeElement === " + language))
+      << "Tab after the switch did not reach the language";
+  user.point_away();
+  PageUser::key("Return");
   const std::optional<json> steps = user.read(
       "[..." + language + ".options].findIndex((o) => o.value === 'es') - " + language + ".selectedIndex");
   ASSERT_TRUE(steps && steps->is_number_integer());
   // The open list takes the keyboard from the page, whose focus stays on
   // the select; keys sent before would change the closed select instead.
-  ASSERT_TRUE(user.wait_for("document.activeElement === " + language + " && !document.hasFocus()"));
+  ASSERT_TRUE(user.wait_for("document.activeElement === " + language + " && !document.hasFocus()"))
+      << "Return did not open the language's list";
   for (int step = 0; step < steps->get<int>(); ++step) PageUser::key("Down");
   PageUser::key("Return");
   EXPECT_TRUE(user.wait_for(is(heading, "Ajustes")))

@@ -2,6 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdio>
+#include <sstream>
+
 #include "desktop_probe.h"
 
 namespace tovik::testing {
@@ -50,9 +53,14 @@ std::string PageUser::text(const std::string& selector) {
 }
 
 bool PageUser::click(const std::string& target, std::chrono::milliseconds timeout) {
-  if (!wait_for(target + " && !(" + target + ").disabled", timeout)) return false;
+  // Why a click could not be made, for the failing test's output.
+  const auto missed = [&](const char* why) {
+    std::fprintf(stderr, "click on %s: %s\n", target.c_str(), why);
+    return false;
+  };
+  if (!wait_for(target + " && !(" + target + ").disabled", timeout)) return missed("not there or disabled");
   std::optional<XWindow> window = program_window(program_.pid());
-  if (!window || !window->viewable) return false;
+  if (!window || !window->viewable) return missed("the popup is not on screen");
   // Where the element's middle is, and whether a click there reaches it
   // (nothing covers it and it is inside the visible part).
   const std::string where =
@@ -65,7 +73,7 @@ bool PageUser::click(const std::string& target, std::chrono::milliseconds timeou
   std::optional<json> before;
   for (int turn = 0; turn < 60; ++turn) {
     std::optional<json> at = read(where);
-    if (!at || !at->is_array()) return false;
+    if (!at || !at->is_array()) return missed("the page did not say where it is");
     // The wheel scrolls smoothly: wait until the element stands still.
     const bool still = before == at;
     before = at;
@@ -82,14 +90,29 @@ bool PageUser::click(const std::string& target, std::chrono::milliseconds timeou
       // As a hand does, the press waits until the pointer is seen over the
       // element: a tooltip that the last button left on screen is a window
       // above the popup, and would take the press itself.
-      if (!wait_for("(" + target + ").matches(':hover')", 5s)) return false;
+      if (!wait_for("(" + target + ").matches(':hover')", 5s)) {
+        // It moved before the pointer got there (a card above it closing,
+        // say): aim again.
+        before.reset();
+        continue;
+      }
       run("xdotool click 1");
       return true;
     }
     run("xdotool mousemove " + std::to_string(window->x + window->width / 2) + " " +
         std::to_string(window->y + window->height / 2) + " click " + ((*at)[3] == true ? "4" : "5"));
   }
-  return false;
+  return missed("it never stood still where a click reaches it");
+}
+
+void PageUser::point_away() {
+  std::optional<XWindow> window = program_window(program_.pid());
+  int width = 0, height = 0;
+  std::istringstream(command_output("xdotool getdisplaygeometry")) >> width >> height;
+  const bool right = window && window->x + window->width / 2 < width / 2;
+  const bool below = window && window->y + window->height / 2 < height / 2;
+  run("xdotool mousemove " + std::to_string(right ? width - 1 : 0) + " " +
+      std::to_string(below ? height - 1 : 0));
 }
 
 void PageUser::key(const std::string& keys) { run("xdotool key " + keys); }

@@ -27,7 +27,9 @@ HttpOutcome get(HttpClient& client, const std::string& url) {
 std::unique_ptr<HttpClient> new_client() {
   HttpClientSettings settings;
   settings.user_agent = "Tovik/0.2.0";
-  settings.total_timeout = std::chrono::seconds(5);
+  // The program's own limit: on a loaded machine Wine's refusal of an
+  // unknown authority alone has taken over 5 s.
+  settings.total_timeout = std::chrono::seconds(15);
   Result<std::unique_ptr<HttpClient>> made = make_http_client(settings);
   EXPECT_TRUE(made.ok());
   return made.ok() ? std::move(made).value() : nullptr;
