@@ -142,7 +142,8 @@ TEST(TrayIcon, ClicksReachTheHandlerAndTheMenuOpensOnTheRightButton) {
   if (!menu_seen) testing::describe_desktop(target);
   ASSERT_TRUE(menu_seen) << "right presses heard: "
                          << count(events, TrayEventKind::click, MouseButton::right, ButtonState::down)
-                         << ", releases: " << count(events, TrayEventKind::click, MouseButton::right, ButtonState::up)
+                         << ", releases: "
+                         << count(events, TrayEventKind::click, MouseButton::right, ButtonState::up)
                          << ", events in all: " << events.size();
   EXPECT_EQ(menu_text, L"Salir de Tovik && más");
   ASSERT_TRUE(was_chosen);

@@ -24,8 +24,8 @@ inline void describe_window(const char* role, HWND window) {
   RECT r{};
   GetClassNameW(window, name, 64);
   GetWindowRect(window, &r);
-  std::fprintf(stderr, "  %s: %p of class %ls at (%ld,%ld)-(%ld,%ld)\n", role, static_cast<void*>(window), name,
-               r.left, r.top, r.right, r.bottom);
+  std::fprintf(stderr, "  %s: %p of class %ls at (%ld,%ld)-(%ld,%ld)\n", role, static_cast<void*>(window),
+               name, r.left, r.top, r.right, r.bottom);
 }
 
 // Which windows of `window`'s thread hold the activation, the focus and the
