@@ -139,8 +139,12 @@ TEST(TrayIcon, ClicksReachTheHandlerAndTheMenuOpensOnTheRightButton) {
   pumped = true;
   chooser.join();
   ASSERT_TRUE(clicked);
-  ASSERT_TRUE(menu_seen) << "right clicks heard: "
-                         << count(events, TrayEventKind::click, MouseButton::right, ButtonState::up);
+  if (!menu_seen) testing::describe_desktop(target);
+  ASSERT_TRUE(menu_seen) << "right presses heard: "
+                         << count(events, TrayEventKind::click, MouseButton::right, ButtonState::down)
+                         << ", releases: "
+                         << count(events, TrayEventKind::click, MouseButton::right, ButtonState::up)
+                         << ", events in all: " << events.size();
   EXPECT_EQ(menu_text, L"Salir de Tovik && más");
   ASSERT_TRUE(was_chosen);
   EXPECT_EQ(chosen, std::vector<std::string>{"quit"});

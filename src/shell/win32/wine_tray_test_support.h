@@ -18,6 +18,39 @@ inline HWND wine_tray_icon() {
   return tray != nullptr ? FindWindowExW(tray, nullptr, L"__winex11_tray_icon", nullptr) : nullptr;
 }
 
+// A window's class and rectangle, for a failure's message.
+inline void describe_window(const char* role, HWND window) {
+  wchar_t name[64] = {};
+  RECT r{};
+  GetClassNameW(window, name, 64);
+  GetWindowRect(window, &r);
+  std::fprintf(stderr, "  %s: %p of class %ls at (%ld,%ld)-(%ld,%ld)\n", role, static_cast<void*>(window),
+               name, r.left, r.top, r.right, r.bottom);
+}
+
+// Which windows of `window`'s thread hold the activation, the focus and the
+// mouse capture, and whether it is in a menu or a move: where input sent to
+// the icon went instead, for a failure's message.
+inline void describe_input_state(const char* whose, HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) == FALSE) return;
+  std::fprintf(stderr, "%s's thread: flags 0x%lx\n", whose, info.flags);
+  describe_window("active", info.hwndActive);
+  describe_window("focus", info.hwndFocus);
+  describe_window("capture", info.hwndCapture);
+  describe_window("menu owner", info.hwndMenuOwner);
+  describe_window("move or size", info.hwndMoveSize);
+}
+
+// What stood between input sent to `icon` and the icon, for a failure's
+// message.
+inline void describe_desktop(HWND icon) {
+  describe_window("foreground", GetForegroundWindow());
+  describe_input_state("the icon", icon);
+  describe_input_state("the foreground window", GetForegroundWindow());
+}
+
 // A click at the middle of `target`, once the window there is `target`:
 // input sent before the icon is on the screen would land elsewhere.
 inline bool click(HWND target, DWORD down, DWORD up) {
@@ -30,15 +63,9 @@ inline bool click(HWND target, DWORD down, DWORD up) {
     return WindowFromPoint(middle) == target;
   });
   if (!there) {
-    // Says what stood over the icon, for the test's failure.
-    wchar_t name[64] = {};
-    RECT r{};
-    HWND over = WindowFromPoint(middle);
-    GetClassNameW(over, name, 64);
-    GetWindowRect(over, &r);
-    std::fprintf(stderr,
-                 "the icon's middle (%ld,%ld) is under a window of class %ls at (%ld,%ld)-(%ld,%ld)\n",
-                 middle.x, middle.y, name, r.left, r.top, r.right, r.bottom);
+    std::fprintf(stderr, "the icon's middle (%ld,%ld) is under another window\n", middle.x, middle.y);
+    describe_window("over it", WindowFromPoint(middle));
+    describe_desktop(target);
     return false;
   }
   SetCursorPos(middle.x, middle.y);
