@@ -105,7 +105,12 @@ struct Handover {
 class CurlHttpClient final : public HttpClient {
  public:
   CurlHttpClient(HttpClientSettings settings, CURLM* multi, int epoll, int sockets, int wake, int timer)
-      : settings_(std::move(settings)), multi_(multi), epoll_(epoll), sockets_(sockets), wake_(wake), timer_(timer) {
+      : settings_(std::move(settings)),
+        multi_(multi),
+        epoll_(epoll),
+        sockets_(sockets),
+        wake_(wake),
+        timer_(timer) {
     curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, on_socket);
     curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
     curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, on_timer);
@@ -366,31 +371,44 @@ class CurlHttpClient final : public HttpClient {
   }
 
   // On the main loop's thread: from now on the loop waits on curl's sockets
-  // too.
+  // too, until it finds the I/O thread busy with them.
   void watch_from_main_loop() {
     if (main_loop_source_ != nullptr) return;
     main_loop_source_ = g_unix_fd_source_new(sockets_, G_IO_IN);
-    g_source_set_callback(
-        main_loop_source_,
-        G_SOURCE_FUNC(+[](gint, GIOCondition, gpointer self) -> gboolean {
-          static_cast<CurlHttpClient*>(self)->drive_from_main_loop();
-          return G_SOURCE_CONTINUE;
-        }),
-        this, nullptr);
+    g_source_set_callback(main_loop_source_, G_SOURCE_FUNC(on_main_loop_ready), this, nullptr);
     g_source_attach(main_loop_source_, nullptr);
+  }
+
+  static gboolean on_main_loop_ready(gint, GIOCondition, gpointer data) {
+    auto* self = static_cast<CurlHttpClient*>(data);
+    if (self->drive_from_main_loop()) return G_SOURCE_CONTINUE;
+    g_source_unref(std::exchange(self->main_loop_source_, nullptr));
+    return G_SOURCE_REMOVE;
   }
 
   // In the main loop, a socket is ready: what was sent from the loop is
   // answered here, anything else on the I/O thread. A connection curl wants
   // to open anew (an idle one found closed) is refused here like on any
-  // calling thread, and its transfer handed to the I/O thread.
-  void drive_from_main_loop() {
+  // calling thread, and its transfer handed to the I/O thread. While the I/O
+  // thread has transfers of its own (a connection to open, a handshake, a
+  // worker's request) the loop stands aside, so that no handshake runs on
+  // the UI thread and the two never spin on the same readiness: it hands
+  // the I/O thread its transfers too and stops watching (false) until the
+  // next request sent from it.
+  bool drive_from_main_loop() {
     std::vector<Answer> here;
     std::vector<std::unique_ptr<Transfer>> finished;
     bool for_io_thread = false;
     {
       std::lock_guard lock(mutex_);
-      if (stopping_) return;
+      if (stopping_) return false;
+      if (io_driven_ > 0) {
+        for (auto& [easy, transfer] : active_) {
+          if (!transfer->io_driven) count_io_driven(1);
+          transfer->io_driven = true;
+        }
+        return false;
+      }
       off_io_thread_ = true;
       act_on_sockets();
       collect_finished();
@@ -405,6 +423,7 @@ class CurlHttpClient final : public HttpClient {
     }
     if (for_io_thread) wake();
     for (Answer& a : here) a.on_done(std::move(a.outcome));
+    return true;
   }
 
   // Under the mutex, once: fails what is still open.
@@ -482,8 +501,8 @@ class CurlHttpClient final : public HttpClient {
   CURLM* multi_;
   int epoll_;    // what the I/O thread waits on: wake_, timer_, and sockets_ while io_driven_
   int sockets_;  // an epoll set of curl's sockets
-  int wake_;   // an eventfd: work for the I/O thread
-  int timer_;  // a timerfd: curl's next timeout
+  int wake_;     // an eventfd: work for the I/O thread
+  int timer_;    // a timerfd: curl's next timeout
   std::mutex mutex_;
   // Guarded by mutex_:
   std::deque<std::unique_ptr<Transfer>> incoming_;  // for the I/O thread to start

@@ -56,9 +56,8 @@ TEST(CurlMainLoop, AnswersComeBackOnTheLoopThatSentThem) {
 
   // Outside any loop the client's own thread answers, on the same connection.
   std::promise<std::thread::id> elsewhere;
-  signed_request(api("GET", "/scenes"), [&elsewhere](const Result<JsonText>&) {
-    elsewhere.set_value(std::this_thread::get_id());
-  });
+  signed_request(api("GET", "/scenes"),
+                 [&elsewhere](const Result<JsonText>&) { elsewhere.set_value(std::this_thread::get_id()); });
   EXPECT_NE(await(elsewhere.get_future()), here);
   EXPECT_EQ(test_cloud().tls_connections(), 1);
 }
