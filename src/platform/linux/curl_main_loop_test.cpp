@@ -22,7 +22,7 @@ struct LoopRun {
 };
 
 void send_next(LoopRun& run) {
-  signed_request(api("GET", "/devices"), [&run](Result<JsonText> answer) {
+  signed_request(api("GET", "/devices"), [&run](const Result<JsonText>& answer) {
     run.answered_on.push_back(std::this_thread::get_id());
     run.ok.push_back(answer.ok());
     // The next one is sent from inside the answer, as the page's flows do.
