@@ -46,16 +46,20 @@ std::set<pid_t> process_tree(pid_t root) {
 
 }  // namespace
 
-double tree_pss_mib(pid_t root) {
-  long kib = 0;
+std::map<std::string, double> tree_pss_by_process(pid_t root) {
+  std::map<std::string, double> mib;
   for (pid_t pid : process_tree(root)) {
-    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    const std::string dir = "/proc/" + std::to_string(pid);
+    std::string name;
+    std::getline(std::ifstream(dir + "/comm"), name);
+    if (pid == root) name = "UI process";
+    std::ifstream rollup(dir + "/smaps_rollup");
     std::string line;
     while (std::getline(rollup, line)) {
-      if (line.starts_with("Pss:")) kib += std::atol(line.c_str() + 4);
+      if (line.starts_with("Pss:")) mib[name] += static_cast<double>(std::atol(line.c_str() + 4)) / 1024.0;
     }
   }
-  return static_cast<double>(kib) / 1024.0;
+  return mib;
 }
 
 }  // namespace tovik::bench

@@ -4,9 +4,14 @@
 
 #include <sys/types.h>
 
+#include <map>
+#include <string>
+
 namespace tovik::bench {
 
-// Proportional set size of the process and its descendants, in MiB.
-double tree_pss_mib(pid_t root);
+// Proportional set size of the process and of each of its descendants, in
+// MiB, by process name (the root as "UI process"; processes of one name
+// summed).
+std::map<std::string, double> tree_pss_by_process(pid_t root);
 
 }  // namespace tovik::bench

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -103,7 +104,17 @@ fs::path page_folder(const fs::path& dir, const std::vector<std::string>& before
 
 struct Figures {
   std::vector<double> ready_ms, show_ms, pss_mib;
+  std::map<std::string, std::vector<double>> process_pss_mib;
 };
+
+void record_pss(Figures& figures, pid_t root) {
+  double total = 0;
+  for (const auto& [name, mib] : tovik::bench::tree_pss_by_process(root)) {
+    figures.process_pss_mib[name].push_back(mib);
+    total += mib;
+  }
+  figures.pss_mib.push_back(total);
+}
 
 bool measure_bare(Figures& bare) {
   Clock::time_point start = Clock::now();
@@ -123,7 +134,7 @@ bool measure_bare(Figures& bare) {
   }
   bare.show_ms.push_back(*painted);
   tovik::testing::iterate_for(2s);  // both settle the same time
-  bare.pss_mib.push_back(tovik::bench::tree_pss_mib(window.pid()));
+  record_pss(bare, window.pid());
   window.stop();
   return true;
 }
@@ -152,7 +163,7 @@ bool measure_program(Figures& program, tovik::testing::FakeSniWatcher& watcher, 
   }
   program.show_ms.push_back(*painted);
   tovik::testing::iterate_for(2s);
-  program.pss_mib.push_back(tovik::bench::tree_pss_mib(tovik.pid()));
+  record_pss(program, tovik.pid());
   tovik.stop();
   return true;
 }
@@ -290,6 +301,11 @@ int main(int argc, char** argv) {
             "<= 1.2");
   print_row("PSS, 24 demo devices / static page (MiB)", median(program.pss_mib), median(bare.pss_mib),
             "<= 0.95");
+  for (const auto& [name, mib] : program.process_pss_mib) {
+    const auto bare_mib = bare.process_pss_mib.find(name);
+    print_row(("  " + name).c_str(), median(mib),
+              bare_mib == bare.process_pss_mib.end() ? 0 : median(bare_mib->second), "");
+  }
   const double floor = median(round_trips.floor);
   const double curl = median(round_trips.curl);
   std::printf("%-44s %10s %10s %8s\n", "", "page", "floor+curl", "ratio");

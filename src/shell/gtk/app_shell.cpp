@@ -84,6 +84,7 @@ Result<std::unique_ptr<App>, SystemError> make_app(ShellContext context, SetupHo
   // A Wayland client cannot place its own window by the tray icon; on a
   // Wayland desktop the program runs through XWayland.
   gdk_set_allowed_backends("x11");
+  prepare_web_view_environment();
   if (!gtk_init_check(nullptr, nullptr)) {
     return SystemError{"cannot open the X11 display"};
   }

@@ -1,6 +1,7 @@
 #include "shell/gtk/web_view.h"
 
 #include <libsoup/soup.h>
+#include <malloc.h>
 
 #include "lib/shell/new_window_link.h"
 #include "shell/gtk/bridge.h"
@@ -95,7 +96,24 @@ void disable_unused_features(WebKitSettings* settings) {
   webkit_settings_set_enable_mediasource(settings, FALSE);
 }
 
+// Start-up (GTK, the tray, WebKit's set-up, reading the page's files)
+// leaves freed heap that glibc keeps for later; the program then idles in
+// the tray for hours, so hand it back once the page has loaded.
+void release_start_up_heap(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(release_start_up_heap), nullptr);
+  malloc_trim(0);
+}
+
 }  // namespace
+
+void prepare_web_view_environment() {
+  // The page draws without compositing (see disable_unused_features), so
+  // WebKit's DMA-BUF renderer would draw nothing, yet setting it up makes a
+  // GL context in this process, with the driver's threads: about 3 MiB the
+  // program keeps for its whole life. A value the user set stays.
+  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+}
 
 WebKitWebView* create_web_view(WebViewHost& host) {
   const std::string data_dir = folder_of(g_get_user_data_dir(), host.context.identifier);
@@ -127,6 +145,7 @@ WebKitWebView* create_web_view(WebViewHost& host) {
   host.view = view;
   disable_unused_features(webkit_web_view_get_settings(view));
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), &host);
+  g_signal_connect(view, "load-changed", G_CALLBACK(release_start_up_heap), nullptr);
 
   std::string address = std::string(app_origin) + "/" + host.context.window.address;
   webkit_web_view_load_uri(view, address.c_str());

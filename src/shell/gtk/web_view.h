@@ -23,6 +23,10 @@ struct WebViewHost {
   WebKitWebView* view = nullptr;
 };
 
+// Settles how WebKit draws, from the environment its processes read: call
+// before GTK starts and before any other thread runs.
+void prepare_web_view_environment();
+
 // Creates the web view and starts loading the page. The view is floating.
 WebKitWebView* create_web_view(WebViewHost& host);
 
