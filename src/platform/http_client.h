@@ -54,10 +54,9 @@ class HttpClient {
   virtual ~HttpClient() = default;
 
   // Starts the request and returns at once. on_done runs exactly once: on the
-  // client's own thread or, for a request sent from the UI thread's event
-  // loop, possibly on that thread (keep it short either way); or before send
-  // returns for a request refused before anything is sent (a header value
-  // with a byte outside 32..126 other than tab).
+  // client's own thread (keep it short), or before send returns for a
+  // request refused before anything is sent (a header value with a byte
+  // outside 32..126 other than tab).
   virtual void send(HttpRequest request, std::function<void(HttpOutcome)> on_done) = 0;
 };
 

@@ -10,17 +10,8 @@
 // loading the certificate store (tens of milliseconds the first time) and
 // the handshake would hold it up, and for the page's requests it is the UI
 // thread. A request that needs a new connection is handed to the I/O thread.
-//
-// curl's sockets sit in an epoll set of their own. The I/O thread waits on
-// it while any transfer it must drive is open; the GLib main loop waits on
-// it too once a request was sent from inside that loop (the UI thread's).
-// Such a request, sent at once, is driven by the main loop alone: its answer
-// is read and handed over on the UI thread, with no second thread to wake
-// and no hop back to the loop. Every other answer is handed over on the I/O
-// thread, as before, whichever thread read it; always outside the mutex.
+// Answers are handed over on the I/O thread, outside the mutex.
 #include <curl/curl.h>
-#include <glib-unix.h>
-#include <glib.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -28,7 +19,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <deque>
 #include <memory>
@@ -59,10 +49,6 @@ struct Transfer {
   curl_slist* header_list = nullptr;
   std::string body;
   bool head_done = false;
-  // Sent from inside the main loop: answered on it when read there.
-  bool from_main_loop = false;
-  // Its sockets must be watched by the I/O thread (counted in io_driven_).
-  bool io_driven = false;
   // Its last attempt to open a connection was refused on a calling thread,
   // so nothing of it was sent: the I/O thread starts it afresh.
   bool needs_connection = false;
@@ -86,7 +72,6 @@ struct Transfer {
 struct Answer {
   std::function<void(HttpOutcome)> on_done;
   HttpOutcome outcome;
-  bool from_main_loop = false;
 };
 
 // What a turn of work leaves to be done outside the mutex: the answers to
@@ -104,13 +89,8 @@ struct Handover {
 
 class CurlHttpClient final : public HttpClient {
  public:
-  CurlHttpClient(HttpClientSettings settings, CURLM* multi, int epoll, int sockets, int wake, int timer)
-      : settings_(std::move(settings)),
-        multi_(multi),
-        epoll_(epoll),
-        sockets_(sockets),
-        wake_(wake),
-        timer_(timer) {
+  CurlHttpClient(HttpClientSettings settings, CURLM* multi, int epoll, int wake, int timer)
+      : settings_(std::move(settings)), multi_(multi), epoll_(epoll), wake_(wake), timer_(timer) {
     curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, on_socket);
     curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
     curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, on_timer);
@@ -125,12 +105,7 @@ class CurlHttpClient final : public HttpClient {
     }
     wake();
     io_thread_.join();
-    if (main_loop_source_ != nullptr) {
-      g_source_destroy(main_loop_source_);
-      g_source_unref(main_loop_source_);
-    }
     curl_multi_cleanup(multi_);
-    close(sockets_);
     close(timer_);
     close(wake_);
     close(epoll_);
@@ -144,11 +119,8 @@ class CurlHttpClient final : public HttpClient {
       on_done(*std::move(refused));
       return;
     }
-    const bool in_main_loop = g_main_context_is_owner(g_main_context_default()) != FALSE;
-    if (in_main_loop) watch_from_main_loop();
     auto transfer = std::make_unique<Transfer>();
     transfer->client = this;
-    transfer->from_main_loop = in_main_loop;
     transfer->request = std::move(request);
     transfer->on_done = std::move(on_done);
     transfer->easy = curl_easy_init();
@@ -164,10 +136,10 @@ class CurlHttpClient final : public HttpClient {
         lock.unlock();
         return transfer->on_done(HttpFailure{true, false, "HTTP client closed"});
       }
-      off_io_thread_ = true;
+      sending_here_ = true;
       start(std::move(transfer));
       collect_finished();
-      off_io_thread_ = false;
+      sending_here_ = false;
       arm_timer();
       // Answers go out on the I/O thread; what finished here is freed here.
       handed_over = !answers_.empty() || !incoming_.empty();
@@ -222,11 +194,11 @@ class CurlHttpClient final : public HttpClient {
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.header_list);
   }
 
-  // The caller hears the outcome once; the transfer itself may go on (to
-  // drop the rest of a body).
+  // The caller hears the outcome once, on the I/O thread; the transfer
+  // itself may go on (to drop the rest of a body).
   void answer(Transfer& t, HttpOutcome outcome) {
     if (!t.on_done) return;
-    answers_.push_back(Answer{std::exchange(t.on_done, nullptr), std::move(outcome), t.from_main_loop});
+    answers_.push_back(Answer{std::exchange(t.on_done, nullptr), std::move(outcome)});
   }
 
   // Under the mutex: adds the transfer to the multi handle and lets curl
@@ -237,10 +209,6 @@ class CurlHttpClient final : public HttpClient {
       answer(*transfer, HttpFailure{true, false, "Could not start a request"});
       return;
     }
-    // Sent at once from the main loop, it is read there; anything else
-    // needs the I/O thread.
-    transfer->io_driven = !(off_io_thread_ && transfer->from_main_loop);
-    if (transfer->io_driven) count_io_driven(1);
     CURL* easy = transfer->easy;
     active_.emplace(easy, std::move(transfer));
     int running = 0;
@@ -259,7 +227,6 @@ class CurlHttpClient final : public HttpClient {
       auto node = active_.extract(easy);
       std::unique_ptr<Transfer> transfer = std::move(node.mapped());
       curl_multi_remove_handle(multi_, easy);
-      if (transfer->io_driven) count_io_driven(-1);
       if (transfer->needs_connection && code != CURLE_OK) {
         transfer->needs_connection = false;
         transfer->error[0] = '\0';
@@ -310,13 +277,18 @@ class CurlHttpClient final : public HttpClient {
         int running = 0;
         for (int i = 0; i < count; ++i) {
           const int fd = ready[static_cast<std::size_t>(i)].data.fd;
-          if (fd == sockets_) {
-            act_on_sockets();
+          uint64_t expirations = 0;
+          if (fd == wake_ || fd == timer_) {
+            (void)!read(fd, &expirations, sizeof expirations);
+            if (fd == timer_) curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
             continue;
           }
-          uint64_t expirations = 0;
-          (void)!read(fd, &expirations, sizeof expirations);
-          if (fd == timer_) curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+          const uint32_t events = ready[static_cast<std::size_t>(i)].events;
+          int what = 0;
+          if ((events & EPOLLIN) != 0) what |= CURL_CSELECT_IN;
+          if ((events & EPOLLOUT) != 0) what |= CURL_CSELECT_OUT;
+          if ((events & (EPOLLERR | EPOLLHUP)) != 0) what |= CURL_CSELECT_ERR;
+          curl_multi_socket_action(multi_, fd, what, &running);
         }
         stopping = stopping_;
         if (stopping) {
@@ -342,90 +314,6 @@ class CurlHttpClient final : public HttpClient {
     }
   }
 
-  // Under the mutex: lets curl act on every socket that is ready.
-  void act_on_sockets() {
-    std::array<epoll_event, 16> ready{};
-    // Any more stay ready and are seen on the next wake.
-    const int count = epoll_wait(sockets_, ready.data(), static_cast<int>(ready.size()), 0);
-    for (int i = 0; i < count; ++i) {
-      const uint32_t events = ready.at(static_cast<std::size_t>(i)).events;
-      int what = 0;
-      if ((events & EPOLLIN) != 0) what |= CURL_CSELECT_IN;
-      if ((events & EPOLLOUT) != 0) what |= CURL_CSELECT_OUT;
-      if ((events & (EPOLLERR | EPOLLHUP)) != 0) what |= CURL_CSELECT_ERR;
-      int running = 0;
-      curl_multi_socket_action(multi_, ready.at(static_cast<std::size_t>(i)).data.fd, what, &running);
-    }
-  }
-
-  // Under the mutex: the I/O thread waits on curl's sockets while it has a
-  // transfer to drive, and only then.
-  void count_io_driven(int change) {
-    const bool watched = io_driven_ > 0;
-    io_driven_ += change;
-    if (watched == (io_driven_ > 0)) return;
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.fd = sockets_;
-    epoll_ctl(epoll_, watched ? EPOLL_CTL_DEL : EPOLL_CTL_ADD, sockets_, &event);
-  }
-
-  // On the main loop's thread: from now on the loop waits on curl's sockets
-  // too, until it finds the I/O thread busy with them.
-  void watch_from_main_loop() {
-    if (main_loop_source_ != nullptr) return;
-    main_loop_source_ = g_unix_fd_source_new(sockets_, G_IO_IN);
-    g_source_set_callback(main_loop_source_, G_SOURCE_FUNC(on_main_loop_ready), this, nullptr);
-    g_source_attach(main_loop_source_, nullptr);
-  }
-
-  static gboolean on_main_loop_ready(gint, GIOCondition, gpointer data) {
-    auto* self = static_cast<CurlHttpClient*>(data);
-    if (self->drive_from_main_loop()) return G_SOURCE_CONTINUE;
-    g_source_unref(std::exchange(self->main_loop_source_, nullptr));
-    return G_SOURCE_REMOVE;
-  }
-
-  // In the main loop, a socket is ready: what was sent from the loop is
-  // answered here, anything else on the I/O thread. A connection curl wants
-  // to open anew (an idle one found closed) is refused here like on any
-  // calling thread, and its transfer handed to the I/O thread. While the I/O
-  // thread has transfers of its own (a connection to open, a handshake, a
-  // worker's request) the loop stands aside, so that no handshake runs on
-  // the UI thread and the two never spin on the same readiness: it hands
-  // the I/O thread its transfers too and stops watching (false) until the
-  // next request sent from it.
-  bool drive_from_main_loop() {
-    std::vector<Answer> here;
-    std::vector<std::unique_ptr<Transfer>> finished;
-    bool for_io_thread = false;
-    {
-      std::lock_guard lock(mutex_);
-      if (stopping_) return false;
-      if (io_driven_ > 0) {
-        for (auto& [easy, transfer] : active_) {
-          if (!transfer->io_driven) count_io_driven(1);
-          transfer->io_driven = true;
-        }
-        return false;
-      }
-      off_io_thread_ = true;
-      act_on_sockets();
-      collect_finished();
-      off_io_thread_ = false;
-      arm_timer();
-      auto ours = std::stable_partition(answers_.begin(), answers_.end(),
-                                        [](const Answer& a) { return !a.from_main_loop; });
-      here.assign(std::make_move_iterator(ours), std::make_move_iterator(answers_.end()));
-      answers_.erase(ours, answers_.end());
-      finished = std::exchange(finished_, {});
-      for_io_thread = !answers_.empty() || !incoming_.empty();
-    }
-    if (for_io_thread) wake();
-    for (Answer& a : here) a.on_done(std::move(a.outcome));
-    return true;
-  }
-
   // Under the mutex, once: fails what is still open.
   void shut_down() {
     for (auto& transfer : incoming_) answer(*transfer, HttpFailure{true, false, "HTTP client closed"});
@@ -442,15 +330,15 @@ class CurlHttpClient final : public HttpClient {
   static int on_socket(CURL*, curl_socket_t socket, int what, void* data, void*) {
     auto* self = static_cast<CurlHttpClient*>(data);
     if (what == CURL_POLL_REMOVE) {
-      epoll_ctl(self->sockets_, EPOLL_CTL_DEL, socket, nullptr);
+      epoll_ctl(self->epoll_, EPOLL_CTL_DEL, socket, nullptr);
       return 0;
     }
     epoll_event event{};
     event.data.fd = socket;
     if ((what & CURL_POLL_IN) != 0) event.events |= EPOLLIN;
     if ((what & CURL_POLL_OUT) != 0) event.events |= EPOLLOUT;
-    if (epoll_ctl(self->sockets_, EPOLL_CTL_MOD, socket, &event) != 0 && errno == ENOENT) {
-      epoll_ctl(self->sockets_, EPOLL_CTL_ADD, socket, &event);
+    if (epoll_ctl(self->epoll_, EPOLL_CTL_MOD, socket, &event) != 0 && errno == ENOENT) {
+      epoll_ctl(self->epoll_, EPOLL_CTL_ADD, socket, &event);
     }
     return 0;
   }
@@ -462,10 +350,10 @@ class CurlHttpClient final : public HttpClient {
     return 0;
   }
 
-  // Refused off the I/O thread: the transfer then goes to the I/O thread.
+  // Refused on a calling thread: the transfer then goes to the I/O thread.
   static curl_socket_t open_socket(void* data, curlsocktype, curl_sockaddr* address) {
     auto* transfer = static_cast<Transfer*>(data);
-    transfer->needs_connection = transfer->client->off_io_thread_;
+    transfer->needs_connection = transfer->client->sending_here_;
     if (transfer->needs_connection) return CURL_SOCKET_BAD;
     return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
   }
@@ -499,10 +387,9 @@ class CurlHttpClient final : public HttpClient {
 
   HttpClientSettings settings_;
   CURLM* multi_;
-  int epoll_;    // what the I/O thread waits on: wake_, timer_, and sockets_ while io_driven_
-  int sockets_;  // an epoll set of curl's sockets
-  int wake_;     // an eventfd: work for the I/O thread
-  int timer_;    // a timerfd: curl's next timeout
+  int epoll_;
+  int wake_;   // an eventfd: work for the I/O thread
+  int timer_;  // a timerfd: curl's next timeout
   std::mutex mutex_;
   // Guarded by mutex_:
   std::deque<std::unique_ptr<Transfer>> incoming_;  // for the I/O thread to start
@@ -511,10 +398,8 @@ class CurlHttpClient final : public HttpClient {
   std::vector<std::unique_ptr<Transfer>> finished_;
   long timer_ms_ = -1;
   bool timer_changed_ = false;
-  int io_driven_ = 0;           // open transfers that need the I/O thread
-  bool off_io_thread_ = false;  // curl runs on another thread just now
+  bool sending_here_ = false;  // curl runs on a calling thread just now
   bool stopping_ = false;
-  GSource* main_loop_source_ = nullptr;  // touched on the main loop's thread only
   std::thread io_thread_;
 };
 
@@ -527,11 +412,10 @@ Result<std::unique_ptr<HttpClient>> make_http_client(HttpClientSettings settings
   }();
   if (global != CURLE_OK) return CommandError{"network", std::nullopt, curl_easy_strerror(global)};
   const int epoll = epoll_create1(EPOLL_CLOEXEC);
-  const int sockets = epoll_create1(EPOLL_CLOEXEC);
   const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
   CURLM* multi = curl_multi_init();
-  bool watched = epoll >= 0 && sockets >= 0 && wake >= 0 && timer >= 0;
+  bool watched = epoll >= 0 && wake >= 0 && timer >= 0;
   for (int fd : {wake, timer}) {
     epoll_event event{};
     event.events = EPOLLIN;
@@ -539,14 +423,14 @@ Result<std::unique_ptr<HttpClient>> make_http_client(HttpClientSettings settings
     watched = watched && epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event) == 0;
   }
   if (multi == nullptr || !watched) {
-    for (int fd : {epoll, sockets, wake, timer}) {
+    for (int fd : {epoll, wake, timer}) {
       if (fd >= 0) close(fd);
     }
     if (multi != nullptr) curl_multi_cleanup(multi);
     return CommandError{"network", std::nullopt, "Could not set up the HTTPS client"};
   }
   return std::unique_ptr<HttpClient>(
-      std::make_unique<CurlHttpClient>(std::move(settings), multi, epoll, sockets, wake, timer));
+      std::make_unique<CurlHttpClient>(std::move(settings), multi, epoll, wake, timer));
 }
 
 }  // namespace tovik

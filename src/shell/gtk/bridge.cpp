@@ -44,9 +44,6 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   webkit_script_message_reply_ref(reply);
   JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
   Responder responder([reply, js](Reply answer) {
-    // An answer given inside the main loop (the cloud's, read there) goes
-    // out at once; from any other thread it is carried to the loop.
-    if (g_main_context_is_owner(g_main_context_default()) != FALSE) return send_reply(reply, js, answer);
     post_to_main([reply, js, answer = std::move(answer)] { send_reply(reply, js, answer); });
   });
   // Anything but text cannot be the injected script's message; the router
