@@ -51,8 +51,20 @@ inline void describe_desktop(HWND icon) {
   describe_input_state("the foreground window", GetForegroundWindow());
 }
 
-// A click at the middle of `target`, once the window there is `target`:
-// input sent before the icon is on the screen would land elsewhere.
+// Whether the window manager has placed Wine's tray. Wine shows the tray
+// with its icon at the screen's corner and its title bar above the screen;
+// the window manager then moves it on screen, taking the icon some 20
+// pixels down. Input aimed before that move goes where the icon no longer
+// is, and a popup placed at the old spot comes to lie over the icon.
+inline bool tray_placed(HWND icon) {
+  RECT tray{};
+  return GetWindowRect(GetAncestor(icon, GA_PARENT), &tray) != FALSE &&
+         tray.top + GetSystemMetrics(SM_CYCAPTION) > 0;
+}
+
+// A click at the middle of `target`, once the tray is placed and the window
+// there is `target`: input sent before the icon is on the screen would land
+// elsewhere.
 inline bool click(HWND target, DWORD down, DWORD up) {
   // Read again while waiting: the tray may still be placing the icon.
   POINT middle{};
@@ -60,10 +72,12 @@ inline bool click(HWND target, DWORD down, DWORD up) {
     RECT r{};
     GetWindowRect(target, &r);
     middle = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    return WindowFromPoint(middle) == target;
+    return tray_placed(target) && WindowFromPoint(middle) == target;
   });
   if (!there) {
-    std::fprintf(stderr, "the icon's middle (%ld,%ld) is under another window\n", middle.x, middle.y);
+    std::fprintf(stderr, "the icon's middle (%ld,%ld) is under another window, or the tray was not placed\n",
+                 middle.x, middle.y);
+    describe_window("the tray", GetAncestor(target, GA_PARENT));
     describe_window("over it", WindowFromPoint(middle));
     describe_desktop(target);
     return false;
