@@ -241,11 +241,16 @@ TEST_F(IconInWinesTray, AKeyboardSelectionIsALeftClick) {
   ASSERT_NO_FATAL_FAILURE(build());
   PostMessageW(shell_.last.hWnd, shell_.last.uCallbackMessage, MAKEWPARAM(30, 40),
                MAKELPARAM(NIN_KEYSELECT, shell_.last.uID));
-  ASSERT_TRUE(pump_until([&] { return !events_.empty(); }, std::chrono::seconds(5))) << "nothing heard";
-  ASSERT_EQ(events_.size(), 1u);
-  EXPECT_EQ(events_[0].kind, TrayEventKind::click);
-  EXPECT_EQ(events_[0].button, MouseButton::left);
-  EXPECT_EQ(events_[0].state, ButtonState::up);
+  // The pointer, left on the icon's spot by the clicks before, may add
+  // events of its own as the icon comes under it: only clicks count here.
+  const auto clicks = [&] {
+    return std::ranges::count_if(events_, [](const TrayEvent& e) {
+      return e.kind == TrayEventKind::click || e.kind == TrayEventKind::double_click;
+    });
+  };
+  ASSERT_TRUE(pump_until([&] { return clicks() > 0; }, std::chrono::seconds(5))) << "nothing heard";
+  EXPECT_EQ(clicks(), 1);
+  EXPECT_EQ(count(events_, TrayEventKind::click, MouseButton::left, ButtonState::up), 1);
 }
 
 }  // namespace
