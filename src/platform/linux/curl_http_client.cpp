@@ -246,14 +246,18 @@ class CurlHttpClient final : public HttpClient {
 
   Handover take_handover() { return Handover{std::exchange(answers_, {}), std::exchange(finished_, {})}; }
 
-  // Under the mutex: sets the timer to curl's latest wish.
+  // Under the mutex: sets the timer to curl's latest wish. When curl wants
+  // no timeout (a request just finished), the timer is left as it was: a
+  // late expiry only costs curl a look at its timeouts, while disarming it
+  // would cost a system call on every answer's path.
   void arm_timer() {
     if (!timer_changed_) return;
     timer_changed_ = false;
+    if (timer_ms_ < 0) return;
     itimerspec when{};
     if (timer_ms_ == 0) {
       when.it_value.tv_nsec = 1;  // at once; all zeros would disarm it
-    } else if (timer_ms_ > 0) {
+    } else {
       when.it_value.tv_sec = timer_ms_ / 1000;
       when.it_value.tv_nsec = (timer_ms_ % 1000) * 1000000;
     }
@@ -304,13 +308,14 @@ class CurlHttpClient final : public HttpClient {
           // Transfers sent back to the I/O thread while it started others.
           if (!incoming_.empty()) wake();
         }
+        // Costs no system call when the turn only finished transfers, and
+        // spares taking the mutex again after the answers, when the caller
+        // they woke may be sending its next request.
+        arm_timer();
         handover = take_handover();
       }
       handover.deliver();
       if (stopping) return;
-      // After the answers, which need not wait for it.
-      std::lock_guard lock(mutex_);
-      arm_timer();
     }
   }
 
@@ -337,8 +342,10 @@ class CurlHttpClient final : public HttpClient {
     event.data.fd = socket;
     if ((what & CURL_POLL_IN) != 0) event.events |= EPOLLIN;
     if ((what & CURL_POLL_OUT) != 0) event.events |= EPOLLOUT;
-    if (epoll_ctl(self->epoll_, EPOLL_CTL_MOD, socket, &event) != 0 && errno == ENOENT) {
-      epoll_ctl(self->epoll_, EPOLL_CTL_ADD, socket, &event);
+    // A socket is removed when its transfer ends, so a request on a kept
+    // connection finds it unwatched: adding comes first.
+    if (epoll_ctl(self->epoll_, EPOLL_CTL_ADD, socket, &event) != 0 && errno == EEXIST) {
+      epoll_ctl(self->epoll_, EPOLL_CTL_MOD, socket, &event);
     }
     return 0;
   }
