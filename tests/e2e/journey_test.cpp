@@ -263,27 +263,20 @@ TEST_F(Journey, FromFirstStartToSignOut) {
   ASSERT_TRUE(user.wait_for(element("input.switch:not(:checked)")));
   EXPECT_EQ(menu_labels(), std::vector<std::string>{"Quit Tovik"});
   const std::string language = "document.querySelector('select.language')";
-  // The choice is made from the open list with the keyboard. The list's rows
-  // follow the pointer, and it opens with the current choice over the select:
-  // opened by a click, a late pointer event put the current choice back
-  // after the keys had moved on. So the list is opened by a key, the pointer
-  // away.
+  // The choice is made with the keyboard on the closed select: the arrows
+  // move through the languages, Return confirms. The open list is not used:
+  // its rows follow the pointer, and whether the keys reach it depends on
+  // when its grab lands, which the page cannot see.
   PageUser::key("Tab");
   ASSERT_TRUE(user.wait_for("document.activeElement === " + language))
       << "Tab after the switch did not reach the language";
-  user.point_away();
-  PageUser::key("Return");
   const std::optional<json> steps = user.read(
       "[..." + language + ".options].findIndex((o) => o.value === 'es') - " + language + ".selectedIndex");
   ASSERT_TRUE(steps && steps->is_number_integer());
-  // The open list takes the keyboard from the page, whose focus stays on
-  // the select; keys sent before would change the closed select instead.
-  ASSERT_TRUE(user.wait_for("document.activeElement === " + language + " && !document.hasFocus()"))
-      << "Return did not open the language's list";
   for (int step = 0; step < steps->get<int>(); ++step) PageUser::key("Down");
   PageUser::key("Return");
   EXPECT_TRUE(user.wait_for(is(heading, "Ajustes")))
-      << on_screen(user) << "\nthe list's choice, the page's focus: "
+      << on_screen(user) << "\nthe select's value, the page's focus: "
       << user.read("[" + language + ".value, document.activeElement === " + language +
                    ", document.hasFocus()]")
              .value_or(nullptr)

@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
-#include <sstream>
 
 #include "desktop_probe.h"
 
@@ -103,16 +102,6 @@ bool PageUser::click(const std::string& target, std::chrono::milliseconds timeou
         std::to_string(window->y + window->height / 2) + " click " + ((*at)[3] == true ? "4" : "5"));
   }
   return missed("it never stood still where a click reaches it");
-}
-
-void PageUser::point_away() {
-  std::optional<XWindow> window = program_window(program_.pid());
-  int width = 0, height = 0;
-  std::istringstream(command_output("xdotool getdisplaygeometry")) >> width >> height;
-  const bool right = window && window->x + window->width / 2 < width / 2;
-  const bool below = window && window->y + window->height / 2 < height / 2;
-  run("xdotool mousemove " + std::to_string(right ? width - 1 : 0) + " " +
-      std::to_string(below ? height - 1 : 0));
 }
 
 void PageUser::key(const std::string& keys) { run("xdotool key " + keys); }

@@ -40,9 +40,6 @@ class PageUser {
   // and clicks it with the left button. False when it does not come within
   // the time or the popup is not on screen.
   bool click(const std::string& target, std::chrono::milliseconds timeout = 30s);
-  // Moves the pointer to the corner of the screen farthest from the popup,
-  // where no list that the popup opens can come under it.
-  void point_away();
   // Presses a key such as "Escape" or "Down" in the window that has the
   // keyboard focus.
   static void key(const std::string& keys);

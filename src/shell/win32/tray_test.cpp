@@ -24,7 +24,7 @@ namespace tovik {
 namespace {
 
 using testing::click;
-using testing::left_click_until;
+using testing::left_click;
 using testing::pump_until;
 using testing::wine_tray_icon;
 
@@ -81,9 +81,7 @@ TEST(TrayIcon, ClicksReachTheHandlerAndTheMenuOpensOnTheRightButton) {
   ASSERT_TRUE(pump_until([&] { return (target = wine_tray_icon()) != nullptr && IsWindowVisible(target); }));
 
   // A left click: the press, then one release (the select message).
-  left_click_until(target, [&] {
-    return std::ranges::any_of(events, [](const TrayEvent& e) { return e.kind == TrayEventKind::click; });
-  });
+  ASSERT_TRUE(left_click(target));
   ASSERT_TRUE(pump_until([&] {
     return count(events, TrayEventKind::click, MouseButton::left, ButtonState::up) == 1;
   })) << count(events, TrayEventKind::click, MouseButton::left, ButtonState::down)

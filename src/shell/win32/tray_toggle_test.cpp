@@ -24,7 +24,7 @@ void start_connection_warm_up() {}
 
 namespace {
 
-using testing::left_click_until;
+using testing::left_click;
 using testing::main_window;
 using testing::pump_until;
 using testing::wine_tray_icon;
@@ -87,7 +87,8 @@ TEST(TrayToggle, EachClickOnTheIconOpensOrClosesThePopup) {
     // Whether the popup lost the focus before the release or after it, the
     // release has decided by the time it is heard.
     ++heard;
-    ASSERT_TRUE(left_click_until(target, [&] { return releases == heard; })) << "the click was not heard";
+    ASSERT_TRUE(left_click(target));
+    ASSERT_TRUE(pump_until([&] { return releases == heard; })) << "the click was not heard";
     EXPECT_EQ(shown(), click.opens);
     if (click.opens) {
       EXPECT_TRUE(pump_until([&] { return GetForegroundWindow() == app.popup.handle(); }))

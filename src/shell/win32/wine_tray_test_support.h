@@ -51,15 +51,24 @@ inline void describe_desktop(HWND icon) {
   describe_input_state("the foreground window", GetForegroundWindow());
 }
 
-// Whether the window manager has placed Wine's tray. Wine shows the tray
-// with its icon at the screen's corner and its title bar above the screen;
-// the window manager then moves it on screen, taking the icon some 20
-// pixels down. Input aimed before that move goes where the icon no longer
-// is, and a popup placed at the old spot comes to lie over the icon.
+// Whether the window manager has taken in Wine's tray, shown anew for
+// `icon`. Wine hides its tray while it holds no icon and shows it again,
+// with a new icon window, when one comes. The window manager then moves it
+// off the screen's corner, frames it, moves it back and maps it, and gives
+// it the focus last. A press or release that Wine reads while the tray is
+// away from the pointer goes nowhere, so the first click waits for that
+// focus: nothing else can have activated a tray that no click has reached.
 inline bool tray_placed(HWND icon) {
-  RECT tray{};
-  return GetWindowRect(GetAncestor(icon, GA_PARENT), &tray) != FALSE &&
-         tray.top + GetSystemMetrics(SM_CYCAPTION) > 0;
+  static HWND placed_icon = nullptr;
+  if (icon == placed_icon) return true;
+  HWND tray = GetAncestor(icon, GA_PARENT);
+  RECT r{};
+  if (GetForegroundWindow() != tray || GetWindowRect(tray, &r) == FALSE ||
+      r.top + GetSystemMetrics(SM_CYCAPTION) <= 0) {
+    return false;
+  }
+  placed_icon = icon;
+  return true;
 }
 
 // A click at the middle of `target`, once the tray is placed and the window
@@ -75,7 +84,9 @@ inline bool click(HWND target, DWORD down, DWORD up) {
     return tray_placed(target) && WindowFromPoint(middle) == target;
   });
   if (!there) {
-    std::fprintf(stderr, "the icon's middle (%ld,%ld) is under another window, or the tray was not placed\n",
+    std::fprintf(stderr,
+                 "the icon's middle (%ld,%ld) is under another window, or the window manager has not taken "
+                 "the tray in\n",
                  middle.x, middle.y);
     describe_window("the tray", GetAncestor(target, GA_PARENT));
     describe_window("over it", WindowFromPoint(middle));
@@ -90,15 +101,7 @@ inline bool click(HWND target, DWORD down, DWORD up) {
   return SendInput(2, input, sizeof(INPUT)) == 2;
 }
 
-// A left click on `target`, sent again, a few times at most, until `heard`
-// holds: Wine's tray can drop input that comes while its new icon settles.
-template <class Condition>
-bool left_click_until(HWND target, Condition&& heard) {
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    if (!click(target, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP)) return false;
-    if (pump_until(heard, std::chrono::seconds(3))) return true;
-  }
-  return false;
-}
+// A left click on `target`, as `click` sends it.
+inline bool left_click(HWND target) { return click(target, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP); }
 
 }  // namespace tovik::testing
