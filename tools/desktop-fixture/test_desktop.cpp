@@ -222,7 +222,9 @@ void TestDesktop::start_window_manager() {
       },
       start_limit);
   if (std::optional<int> ended = window_manager_->wait_exit(0ms)) {
+    // openbox says why on its standard output (GLib's messages go there).
     failure_ = "openbox ended at start with status " + std::to_string(*ended);
+    while (std::optional<std::string> said = window_manager_->read_line(1s)) failure_ += "; " + *said;
   } else if (!managing) {
     failure_ = "openbox did not start; the root window says " + seen;
   }
