@@ -9,8 +9,11 @@ size_t keep(char* data, size_t size, size_t count, void* body) {
 
 }  // namespace
 
-PlainCurlGet::PlainCurlGet(const std::string& url, const std::string& ca_file)
+PlainCurlGet::PlainCurlGet(const std::string& url, const std::string& ca_file,
+                           const std::vector<std::string>& lines)
     : handle_(curl_easy_init()), url_(url), ca_file_(ca_file) {
+  for (const std::string& line : lines) lines_ = curl_slist_append(lines_, line.c_str());
+  curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, lines_);
   curl_easy_setopt(handle_, CURLOPT_URL, url_.c_str());
   curl_easy_setopt(handle_, CURLOPT_CAINFO, ca_file_.c_str());
   curl_easy_setopt(handle_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -19,7 +22,10 @@ PlainCurlGet::PlainCurlGet(const std::string& url, const std::string& ca_file)
   curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &body_);
 }
 
-PlainCurlGet::~PlainCurlGet() { curl_easy_cleanup(handle_); }
+PlainCurlGet::~PlainCurlGet() {
+  curl_easy_cleanup(handle_);
+  curl_slist_free_all(lines_);
+}
 
 bool PlainCurlGet::perform() {
   body_.clear();

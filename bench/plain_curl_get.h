@@ -1,14 +1,16 @@
 // The yardstick of the request benchmarks: one GET sent by plain libcurl
-// over a connection it keeps alive, its answer read into memory.
+// over a connection it keeps alive, with the given header lines, its answer
+// read into memory.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <curl/curl.h>
 
 class PlainCurlGet {
  public:
-  PlainCurlGet(const std::string& url, const std::string& ca_file);
+  PlainCurlGet(const std::string& url, const std::string& ca_file, const std::vector<std::string>& lines);
   ~PlainCurlGet();
   PlainCurlGet(const PlainCurlGet&) = delete;
   PlainCurlGet& operator=(const PlainCurlGet&) = delete;
@@ -20,6 +22,7 @@ class PlainCurlGet {
 
  private:
   CURL* handle_;
+  curl_slist* lines_ = nullptr;
   std::string url_;
   std::string ca_file_;
   std::string body_;

@@ -10,8 +10,9 @@
 // - a real "api_request" from the page through the bridge to the substitute
 //   cloud and back, against the sum of the transport's floor (the bare
 //   window's page awaiting a message answered at once with the same answer
-//   text) and the same GET sent by plain libcurl over a kept-alive
-//   connection, the three measured in turns while all three run.
+//   text) and the same GET, with the same header lines, sent by plain
+//   libcurl over a kept-alive connection, the three measured in turns
+//   while all three run.
 // The program runs as the probe with the real page's files plus the small
 // scripts of bench/shell-page, against the substitute cloud on 127.0.0.1, so
 // that no request leaves the machine.
@@ -38,6 +39,7 @@
 #include "plain_curl_get.h"
 #include "process_memory.h"
 #include "screen_paint.h"
+#include "signed_request_lines.h"
 #include "substitute_cloud.h"
 
 namespace {
@@ -171,8 +173,8 @@ bool measure_program(Figures& program, tovik::testing::FakeSniWatcher& watcher, 
 // Each block's mean round trip, in microseconds: the page's "api_request"
 // through the bridge to the substitute cloud and back; the transport's
 // floor, the bare window's page awaiting a message answered at once with
-// the same answer; and the same GET sent by plain libcurl over a kept-alive
-// connection.
+// the same answer; and the same GET, with the same header lines, sent by
+// plain libcurl over a kept-alive connection.
 struct RoundTrips {
   std::vector<double> page, floor, curl;
 };
@@ -204,7 +206,8 @@ std::optional<double> curl_block_mean(PlainCurlGet& plain) {
 // that none always goes first, while all three are running.
 bool measure_round_trips(tovik::SubstituteCloud& cloud, const fs::path& page, const fs::path& scratch,
                          RoundTrips& out) {
-  PlainCurlGet plain(cloud.base_url() + "/devices", cloud.ca_file());
+  PlainCurlGet plain(cloud.base_url() + "/devices", cloud.ca_file(),
+                     tovik::bench::signed_request_lines({cloud.token(), cloud.secret()}));
   if (!plain.perform()) {  // opens the connection, as the page's warm start did
     std::fprintf(stderr, "a plain libcurl GET failed\n");
     return false;

@@ -1,7 +1,8 @@
 // The page's road for one request, from the api_request call to the text
 // handed to the bridge (the command router, the cached credentials, signing,
 // the shared client and its I/O thread, the envelope check, the reply), next to a plain
-// libcurl GET of the same answer over its own kept-alive connection, both
+// libcurl GET of the same request (the same header lines, signed once) over
+// its own kept-alive connection, both
 // against the substitute cloud on 127.0.0.1, measured side by side. Also
 // checks that the warm-up plus every request opened exactly one TLS
 // connection. Prints both medians and their ratio (target: at most 1.1),
@@ -22,6 +23,7 @@
 #include "lib/dispatch_command.h"
 #include "lib/test_doubles.h"
 #include "plain_curl_get.h"
+#include "signed_request_lines.h"
 #include "substitute_cloud.h"
 #include "switchbot/cloud_client.h"
 #include "switchbot/test_endpoint.h"
@@ -79,7 +81,8 @@ int main() {
   cloud.set_check_signatures(false);
 
   std::string url = cloud.base_url() + "/devices";
-  PlainCurlGet plain(url, cloud.ca_file());
+  PlainCurlGet plain(url, cloud.ca_file(),
+                     tovik::bench::signed_request_lines({cloud.token(), cloud.secret()}));
   if (!plain.perform()) {
     std::fprintf(stderr, "plain curl GET failed\n");
     return 1;
