@@ -250,6 +250,37 @@ describe("the demo with the keyboard alone", () => {
     await page.close();
   });
 
+  it("a light's colour swatches are one Tab stop: the arrow keys move along them, Enter chooses", async () => {
+    const { page, demoCommands, problems } = await demo();
+    const lamp = await openCard(page, "Desk Lamp");
+    const brightness = lamp.getByRole("slider", { name: "Brightness" });
+    await brightness.focus();
+    // The lamp's colour is none of the swatches: the first one is the stop.
+    await page.keyboard.press("Tab");
+    expect((await focusOf(page)).on).toBe("button Color #ffd6a0");
+    await page.keyboard.press("Tab");
+    expect((await focusOf(page)).on).toBe("input Warmth");
+    await page.keyboard.press("Shift+Tab");
+    const path: string[] = [];
+    for (const key of ["ArrowRight", "ArrowDown", "End", "ArrowRight", "ArrowLeft", "Home", "ArrowUp", "ArrowRight"]) {
+      await page.keyboard.press(key);
+      path.push((await focusOf(page)).on.replace("button Color ", ""));
+    }
+    expect(path).toEqual(["#ffffff", "#ff3b30", "#ff2d92", "#ff2d92", "#af52de", "#ffd6a0", "#ffd6a0", "#ffffff"]);
+    expect(demoCommands).toEqual([]);
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("Enter");
+    await expect.poll(() => demoCommands.map(({ body }) => body.parameter), patience).toEqual(["255:59:48"]);
+    await expect.poll(() => lamp.getByRole("button", { name: "Color #ff3b30", pressed: true }).count(), patience).toBe(1);
+    expect((await focusOf(page)).on).toBe("button Color #ff3b30");
+    // The chosen swatch is now the stop.
+    await brightness.focus();
+    await page.keyboard.press("Tab");
+    expect((await focusOf(page)).on).toBe("button Color #ff3b30");
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
   it("a drop-down sends once the choice is made, not at the first arrow key, and keeps the focus", async () => {
     const { page, demoCommands } = await demo();
     const circulator = await openCard(page, "Circulator");
