@@ -168,6 +168,23 @@ describe("the setup screen from the keyboard", () => {
   });
 });
 
+describe("the focus when the element that had it goes", () => {
+  // The offer is answered from the keyboard; its box goes or changes.
+  it.each([
+    { answer: "Not now", then: "button Movie night" },
+    { answer: "Scan", then: "button Stop" },
+  ])("answering the scan's offer with $answer leaves it on what takes its place: $then", async ({ answer, then }) => {
+    const { page, problems } = await openPage();
+    await page.waitForFunction(() => document.querySelector(".card") !== null && document.querySelector(".spinning") === null);
+    await page.getByRole("button", { name: answer }).focus();
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.querySelector(".scan-box .btn") === null);
+    expect((await focusOf(page)).on).toBe(then);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
 describe("the demo with the keyboard alone", () => {
   it("opens a card, moves a slider, applies a form, stars and hides a device, steps and answers the unlock question", async () => {
     const { page, demoCommands, problems } = await demo();
