@@ -336,6 +336,21 @@ describe("names and states", () => {
     await page.close();
   });
 
+  it("the controls of an open card are in a group named by its device", async () => {
+    const { page } = await demo();
+    await openCard(page, "Living Room TV");
+    await openCard(page, "Soundbar");
+    await openCard(page, "Desk Lamp");
+    const body = (name: string) => page.getByRole("group", { name, exact: true });
+    for (const label of ["Vol −", "Mute", "More options", "Favorite", "Hide"]) {
+      expect(await body("Living Room TV").getByRole("button", { name: label, exact: true }).count(), label).toBe(1);
+      expect(await body("Soundbar").getByRole("button", { name: label, exact: true }).count(), label).toBe(1);
+    }
+    expect(await body("Desk Lamp").getByRole("slider", { name: "Brightness" }).count()).toBe(1);
+    expect(await body("Desk Lamp").getByRole("group", { name: "Color" }).count()).toBe(1);
+    await page.close();
+  });
+
   it.each(["light", "dark"] as const)("a ring shows where the keyboard is, in the %s scheme", async (colorScheme) => {
     const { page } = await demo({ colorScheme });
     await page.keyboard.press("Tab");
