@@ -97,7 +97,7 @@ describe("the page's messages are heard", () => {
     await page.close();
   });
 
-  it("the scan's progress politely, with its bar named and saying how far it is", async () => {
+  it("the scan's progress and result politely, with its bar named and saying how far it is", async () => {
     const { page, problems } = await openPage({ pausedClock: true, stored: JSON.stringify({ buttonScanAsked: true }) });
     await page.getByRole("button", { name: "Settings" }).click();
     await listen(page);
@@ -112,6 +112,11 @@ describe("the page's messages are heard", () => {
       "status: Looking for custom buttons on Living Room TV (2 of 7)…",
     ]);
     expect(await page.getByRole("status").textContent()).toBe("Looking for custom buttons on Living Room TV (2 of 7)…");
+    // Stopped, the scan ends with the press in flight, which finds "Up".
+    await page.getByRole("button", { name: "Stop" }).click();
+    await page.clock.runFor(1000);
+    await expect.poll(() => heard(page), patience).toContain("status: Found 1 button:");
+    expect(await page.getByRole("status").textContent()).toBe("Found 1 button:");
     expect(problems).toEqual([]);
     await page.close();
   });
