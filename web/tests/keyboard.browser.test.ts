@@ -168,6 +168,23 @@ describe("the setup screen from the keyboard", () => {
   });
 });
 
+describe("the focus when the element that had it goes", () => {
+  // The offer is answered from the keyboard; its box goes or changes.
+  it.each([
+    { answer: "Not now", then: "button Movie night" },
+    { answer: "Scan", then: "button Stop" },
+  ])("answering the scan's offer with $answer leaves it on what takes its place: $then", async ({ answer, then }) => {
+    const { page, problems } = await openPage();
+    await page.waitForFunction(() => document.querySelector(".card") !== null && document.querySelector(".spinning") === null);
+    await page.getByRole("button", { name: answer }).focus();
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.querySelector(".scan-box .btn") === null);
+    expect((await focusOf(page)).on).toBe(then);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
 describe("the demo with the keyboard alone", () => {
   it("opens a card, moves a slider, applies a form, stars and hides a device, steps and answers the unlock question", async () => {
     const { page, demoCommands, problems } = await demo();
@@ -250,6 +267,37 @@ describe("the demo with the keyboard alone", () => {
     await page.close();
   });
 
+  it("a light's colour swatches are one Tab stop: the arrow keys move along them, Enter chooses", async () => {
+    const { page, demoCommands, problems } = await demo();
+    const lamp = await openCard(page, "Desk Lamp");
+    const brightness = lamp.getByRole("slider", { name: "Brightness" });
+    await brightness.focus();
+    // The lamp's colour is none of the swatches: the first one is the stop.
+    await page.keyboard.press("Tab");
+    expect((await focusOf(page)).on).toBe("button Color #ffd6a0");
+    await page.keyboard.press("Tab");
+    expect((await focusOf(page)).on).toBe("input Warmth");
+    await page.keyboard.press("Shift+Tab");
+    const path: string[] = [];
+    for (const key of ["ArrowRight", "ArrowDown", "End", "ArrowRight", "ArrowLeft", "Home", "ArrowUp", "ArrowRight"]) {
+      await page.keyboard.press(key);
+      path.push((await focusOf(page)).on.replace("button Color ", ""));
+    }
+    expect(path).toEqual(["#ffffff", "#ff3b30", "#ff2d92", "#ff2d92", "#af52de", "#ffd6a0", "#ffd6a0", "#ffffff"]);
+    expect(demoCommands).toEqual([]);
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("Enter");
+    await expect.poll(() => demoCommands.map(({ body }) => body.parameter), patience).toEqual(["255:59:48"]);
+    await expect.poll(() => lamp.getByRole("button", { name: "Color #ff3b30", pressed: true }).count(), patience).toBe(1);
+    expect((await focusOf(page)).on).toBe("button Color #ff3b30");
+    // The chosen swatch is now the stop.
+    await brightness.focus();
+    await page.keyboard.press("Tab");
+    expect((await focusOf(page)).on).toBe("button Color #ff3b30");
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
   it("a drop-down sends once the choice is made, not at the first arrow key, and keeps the focus", async () => {
     const { page, demoCommands } = await demo();
     const circulator = await openCard(page, "Circulator");
@@ -285,6 +333,21 @@ describe("names and states", () => {
     expect(await mode.getByRole("button", { pressed: true }).allTextContents()).toEqual(["Auto"]);
     const radiator = await openCard(page, "Radiator");
     expect(await radiator.getByRole("button", { name: /^(Lower|Raise) Target$/ }).count()).toBe(2);
+    await page.close();
+  });
+
+  it("the controls of an open card are in a group named by its device", async () => {
+    const { page } = await demo();
+    await openCard(page, "Living Room TV");
+    await openCard(page, "Soundbar");
+    await openCard(page, "Desk Lamp");
+    const body = (name: string) => page.getByRole("group", { name, exact: true });
+    for (const label of ["Vol −", "Mute", "More options", "Favorite", "Hide"]) {
+      expect(await body("Living Room TV").getByRole("button", { name: label, exact: true }).count(), label).toBe(1);
+      expect(await body("Soundbar").getByRole("button", { name: label, exact: true }).count(), label).toBe(1);
+    }
+    expect(await body("Desk Lamp").getByRole("slider", { name: "Brightness" }).count()).toBe(1);
+    expect(await body("Desk Lamp").getByRole("group", { name: "Color" }).count()).toBe(1);
     await page.close();
   });
 

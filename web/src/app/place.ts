@@ -28,6 +28,11 @@ interface Edited {
 
 interface Focus {
   readonly spot: Spot;
+  /**
+   * The keys of the elements beside it in its scope. When it is gone, the
+   * element now at its rank is one of these, not it: it stood elsewhere.
+   */
+  readonly besides: ReadonlySet<string>;
   readonly selection: readonly [number, number, "forward" | "backward" | "none"] | undefined;
   /** The spots of the elements after it, then of those before it, nearest first. */
   readonly around: readonly Spot[];
@@ -66,15 +71,22 @@ function members(scope: Element | null): Element[] {
   return [...(scope ?? document).querySelectorAll(focusable)].filter((element) => scopeOf(element) === scope);
 }
 
-/** The element's key in its scope: its own "data-key", else what `kind` says of it, with its rank among the alike. */
+/** Each of the scope's members with its key: its own "data-key", else what `kind` says of it, with its rank among the alike. */
+function keysIn(scope: Element | null, kind: (element: Element) => string): Map<Element, string> {
+  const seen = new Map<string, number>();
+  return new Map(
+    members(scope).map((element) => {
+      const id = kind(element);
+      const rank = seen.get(id) ?? 0;
+      seen.set(id, rank + 1);
+      return [element, element.getAttribute("data-key") ?? `${id}#${rank}`];
+    }),
+  );
+}
+
+/** The element's key in its scope. */
 function ownKey(element: Element, kind: (element: Element) => string): string {
-  const key = element.getAttribute("data-key");
-  if (key !== null) return key;
-  const id = kind(element);
-  const rank = members(scopeOf(element))
-    .filter((other) => kind(other) === id)
-    .indexOf(element);
-  return `${id}#${rank}`;
+  return keysIn(scopeOf(element), kind).get(element) ?? element.getAttribute("data-key") ?? kind(element);
 }
 
 function spotOf(element: Element): Spot {
@@ -102,16 +114,19 @@ function deepestScope(spot: Spot): { scope: Element | null; whole: boolean } {
   return { scope, whole: true };
 }
 
-/** The element at `spot` in the page now. */
-function find(spot: Spot): Element | undefined {
+/**
+ * The element at `spot` in the page now: by its key, else (its name changed
+ * with the language) by its rank, unless the element at that rank is one of
+ * `besides`.
+ */
+function find(spot: Spot, besides: ReadonlySet<string> = new Set()): Element | undefined {
   const { scope, whole } = deepestScope(spot);
   if (!whole) return undefined;
-  const inScope = members(scope);
-  return (
-    keyedChild(scope, spot.named) ??
-    inScope.find((element) => ownKey(element, named) === spot.named) ??
-    inScope.find((element) => ownKey(element, ranked) === spot.ranked)
-  );
+  const byName = keysIn(scope, named);
+  const byRank = keysIn(scope, ranked);
+  const withName = [...byName].find(([, key]) => key === spot.named)?.[0];
+  const atRank = [...byRank].find(([element, key]) => key === spot.ranked && !besides.has(byName.get(element) ?? ""));
+  return keyedChild(scope, spot.named) ?? withName ?? atRank?.[0];
 }
 
 function isTyped(element: Element): element is HTMLInputElement | HTMLTextAreaElement {
@@ -166,9 +181,13 @@ function notePlace(): Place {
     isTyped(active) && active.selectionStart !== null && active.selectionEnd !== null
       ? ([active.selectionStart, active.selectionEnd, active.selectionDirection ?? "none"] as const)
       : undefined;
+  const spot = spotOf(active);
+  const besides = new Set(keysIn(scopeOf(active), named).values());
+  besides.delete(spot.named);
   return {
     focus: {
-      spot: spotOf(active),
+      spot,
+      besides,
       selection,
       around: [...after, ...before].map(spotOf),
       inDialog: active.closest("[role=alertdialog]") !== null,
@@ -208,11 +227,12 @@ function focusOn(element: Element): void {
 /**
  * The element to focus for a place: its own element; else, when its control
  * or card is still there, the nearest element left in it, or its first (On
- * and Off became a switch); else the nearest element left on the screen (a
- * hidden device's card went away).
+ * and Off became a switch); else the nearest element left on the screen,
+ * the next one first: what now stands in its place in reading order (a
+ * hidden device's card went away, the scan's offer was answered).
  */
 function landing(focus: Focus): Element | undefined {
-  const same = find(focus.spot);
+  const same = find(focus.spot, focus.besides);
   if (same !== undefined) return same;
   const near = (within: Element | undefined) =>
     focus.around
@@ -232,7 +252,7 @@ function restoreFocus(focus: Focus): void {
   if (element === undefined) return;
   focusOn(element);
   if (focus.inSight && !inSight(element)) element.scrollIntoView({ block: "nearest" });
-  if (focus.selection !== undefined && isTyped(element) && find(focus.spot) === element) {
+  if (focus.selection !== undefined && isTyped(element) && find(focus.spot, focus.besides) === element) {
     try {
       element.setSelectionRange(...focus.selection);
     } catch {

@@ -8,6 +8,7 @@ import { prefs } from "../prefs";
 import { hideWindow } from "../shell";
 import { applyLanguage } from "./language";
 import { keepKeysBeforeClicks } from "./late-keys";
+import { liveRegions } from "./live";
 import {
   backend,
   choiceMade,
@@ -23,6 +24,8 @@ const warmUpEveryMs = 45000;
 
 /** Runs once, when the page's script has loaded. */
 export async function startApp(): Promise<void> {
+  // In the page before any message, so that the first one is heard too.
+  liveRegions();
   try {
     await chooseLanguageAndScreen();
   } catch (error) {

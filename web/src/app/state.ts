@@ -8,6 +8,7 @@ import type { CommandError } from "../backends/errors";
 import { buildElement } from "../dom";
 import { translate } from "../i18n";
 import { iconElement } from "../icons";
+import { announceMessages, liveMessage } from "./live";
 import { renderScreen } from "./place";
 
 export type Screen = "loading" | "setup" | "main" | "settings";
@@ -207,6 +208,7 @@ export function render(): void {
     screen.dataset.key = state.screen;
     return [screen, bottomBar()];
   });
+  announceMessages(root);
 }
 
 /**
@@ -249,7 +251,10 @@ function bottomBar(): HTMLElement {
     );
   }
   const toast = state.message;
-  if (toast !== undefined) return buildElement("div", { class: `toast ${toast.kind}`, "data-key": "bar" }, toast.text);
+  if (toast !== undefined) {
+    const bar = buildElement("div", { class: `toast ${toast.kind}`, "data-key": "bar" }, toast.text);
+    return liveMessage(bar, toast.kind === "error" ? "assertive" : "polite", toast);
+  }
   return buildElement("div", { class: "toast-placeholder", "data-key": "bar" });
 }
 

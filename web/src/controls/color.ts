@@ -1,10 +1,11 @@
-// Ten colour swatches; the one matching the device's colour is marked.
+// Ten colour swatches, one Tab stop; the one matching the device's colour is marked.
 import type { ColorControl } from "../../catalog/types";
 import { buildElement } from "../dom";
 import { commandBusyKey } from "../flows";
 import { hexToRgb, rgbToHex } from "../format";
 import { translate } from "../i18n";
 import type { ControlContext } from "./context";
+import { oneTabStop } from "./one-tab-stop";
 import { commandBody, ownMember } from "./values";
 
 const swatches = [
@@ -30,24 +31,23 @@ export function renderColor(context: ControlContext, control: ColorControl): HTM
       optimistic: control.state === undefined ? undefined : { [control.state]: rgb },
     });
   };
+  const label = control.label || translate("Color");
+  const chosen = swatches.findIndex((swatch) => swatch === current);
+  const buttons = swatches.map((swatch) =>
+    buildElement("button", {
+      class: swatch === current ? "swatch active" : "swatch",
+      type: "button",
+      style: { background: swatch },
+      disabled: busy,
+      "aria-label": translate("Color {hex}", { hex: swatch }),
+      "aria-pressed": String(swatch === current),
+      onClick: () => choose(swatch),
+    }),
+  );
   return buildElement(
     "div",
     { class: "stack" },
-    buildElement("span", { class: "row-label" }, control.label || translate("Color")),
-    buildElement(
-      "div",
-      { class: "swatches", role: "group", "aria-label": control.label || translate("Color") },
-      swatches.map((swatch) =>
-        buildElement("button", {
-          class: swatch === current ? "swatch active" : "swatch",
-          type: "button",
-          style: { background: swatch },
-          disabled: busy,
-          "aria-label": translate("Color {hex}", { hex: swatch }),
-          "aria-pressed": String(swatch === current),
-          onClick: () => choose(swatch),
-        }),
-      ),
-    ),
+    buildElement("span", { class: "row-label" }, label),
+    oneTabStop(buildElement("div", { class: "swatches", role: "group", "aria-label": label }, buttons), buttons, chosen),
   );
 }

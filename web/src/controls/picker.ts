@@ -6,24 +6,8 @@ import { markApplied } from "../app/place";
 import { onChoice } from "../choice";
 import { buildElement } from "../dom";
 import { translate } from "../i18n";
+import { oneTabStop } from "./one-tab-stop";
 import { pickerIsSegmented, sameValue } from "./values";
-
-// The arrow keys move the focus along the segments: one tab stop per group,
-// on the chosen segment (else the first), as in a toolbar.
-const steps: Readonly<Record<string, number>> = { ArrowLeft: -1, ArrowUp: -1, ArrowRight: 1, ArrowDown: 1 };
-
-function moveAlong(group: HTMLElement, event: KeyboardEvent): void {
-  const segments = [...group.querySelectorAll<HTMLButtonElement>(".seg")];
-  const at = segments.indexOf(event.target as HTMLButtonElement);
-  const step = steps[event.key];
-  const to =
-    event.key === "Home" ? 0 : event.key === "End" ? segments.length - 1 : step === undefined ? undefined : at + step;
-  const next = to === undefined || at < 0 ? undefined : segments[Math.min(Math.max(to, 0), segments.length - 1)];
-  if (next === undefined) return;
-  event.preventDefault();
-  for (const segment of segments) segment.tabIndex = segment === next ? 0 : -1;
-  next.focus();
-}
 
 function segmented(
   options: readonly Option[],
@@ -33,25 +17,24 @@ function segmented(
   label: string,
 ): HTMLElement {
   const chosen = options.findIndex((option) => sameValue(current, option.value));
-  const group: HTMLElement = buildElement(
-    "div",
-    { class: "segmented", role: "group", "aria-label": label, onKeydown: (event: KeyboardEvent) => moveAlong(group, event) },
-    options.map((option, index) =>
-      buildElement(
-        "button",
-        {
-          class: index === chosen ? "seg active" : "seg",
-          type: "button",
-          disabled,
-          "aria-pressed": String(index === chosen),
-          tabIndex: index === Math.max(chosen, 0) ? 0 : -1,
-          onClick: () => pick(option.value),
-        },
-        option.label,
-      ),
+  const segments = options.map((option, index) =>
+    buildElement(
+      "button",
+      {
+        class: index === chosen ? "seg active" : "seg",
+        type: "button",
+        disabled,
+        "aria-pressed": String(index === chosen),
+        onClick: () => pick(option.value),
+      },
+      option.label,
     ),
   );
-  return group;
+  return oneTabStop(
+    buildElement("div", { class: "segmented", role: "group", "aria-label": label }, segments),
+    segments,
+    chosen,
+  );
 }
 
 export function renderPicker(

@@ -102,9 +102,10 @@ function cardBody(device: Device, profile: DeviceProfile, context: ControlContex
   const hasAdvanced = [...facts.otherControls, ...facts.bodyReadouts].some((item) => item.advanced);
   const readouts = shown(facts.bodyReadouts);
 
+  // All cards may be open at once: the group says whose "Favorite" or "Vol −" this is.
   return buildElement(
     "div",
-    { class: "card-body", id: bodyIdOf(device) },
+    { class: "card-body", id: bodyIdOf(device), role: "group", "aria-label": device.name },
     profile.isFallback &&
       !facts.noCloud &&
       buildElement(

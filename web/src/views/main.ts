@@ -2,6 +2,7 @@
 // then every other visible device in its category's section, each as a card.
 import { lookupProfile } from "../../catalog/resolve";
 import type { CategoryId, DeviceProfile } from "../../catalog/types";
+import { liveMessage } from "../app/live";
 import { render, screenHeader, state } from "../app/state";
 import type { Device, DeviceList } from "../backends/backend";
 import { errorText, type CommandError } from "../backends/errors";
@@ -79,7 +80,7 @@ function loadFailure(failure: CommandError): HTMLElement {
   return buildElement(
     "div",
     { class: "empty" },
-    buildElement("p", { class: "error" }, errorText(failure)),
+    liveMessage(buildElement("p", { class: "error" }, errorText(failure)), "assertive"),
     buildElement("button", { class: "btn", type: "button", onClick: () => void loadList() }, translate("Retry")),
   );
 }

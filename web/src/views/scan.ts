@@ -1,5 +1,6 @@
 // The custom-button scan's box: in the main view the offer to scan, and in
 // both views the progress of a running scan and the result of the last one.
+import { liveMessage } from "../app/live";
 import { render, state, type ScanState } from "../app/state";
 import { errorText } from "../backends/errors";
 import { buildElement, type Child } from "../dom";
@@ -20,18 +21,31 @@ type Running = Extract<ScanState, { running: true }>;
 type Finished = Extract<ScanState, { running: false }>;
 
 /** A box of stacked lines: a hint, then the rest. */
-function stackedBox(hint: string, ...rest: Child[]): HTMLElement {
-  return buildElement("div", { class: "scan-box stack tight" }, buildElement("p", { class: "hint" }, hint), rest);
+function stackedBox(hint: HTMLElement, ...rest: Child[]): HTMLElement {
+  return buildElement("div", { class: "scan-box stack tight" }, hint, rest);
 }
 
+const hint = (text: string) => buildElement("p", { class: "hint" }, text);
+
 function progressBox(scan: Running): HTMLElement {
+  const done = Math.max(scan.remote - 1, 0);
   return stackedBox(
-    translate("Looking for custom buttons on {name} ({i} of {total})…", {
-      name: scan.current,
-      i: scan.remote,
-      total: scan.remotes,
+    liveMessage(
+      hint(
+        translate("Looking for custom buttons on {name} ({i} of {total})…", {
+          name: scan.current,
+          i: scan.remote,
+          total: scan.remotes,
+        }),
+      ),
+      "polite",
+    ),
+    buildElement("progress", {
+      max: scan.remotes,
+      value: done,
+      "aria-label": translate("Remotes scanned"),
+      "aria-valuetext": translate("{n} of {total}", { n: done, total: scan.remotes }),
     }),
-    buildElement("progress", { max: scan.remotes, value: Math.max(scan.remote - 1, 0) }),
     // Asked to stop, the scan still waits for the press in flight.
     buildElement(
       "button",
@@ -50,9 +64,9 @@ function settingsResult(scan: Finished): HTMLElement {
   return buildElement(
     "div",
     { class: "scan-box stack tight" },
-    scan.failure && buildElement("p", { class: "hint error" }, errorText(scan.failure)),
-    heading && buildElement("p", { class: "hint" }, heading),
-    scan.byRemote.map((line) => buildElement("p", { class: "hint" }, line)),
+    scan.failure && liveMessage(buildElement("p", { class: "hint error" }, errorText(scan.failure)), "assertive"),
+    heading && liveMessage(hint(heading), "polite"),
+    scan.byRemote.map(hint),
   );
 }
 
@@ -69,11 +83,14 @@ function mainResult(scan: Finished): HTMLElement {
   return buildElement(
     "div",
     { class: "scan-box row" },
-    buildElement(
-      "span",
-      { class: "hint" },
-      summary,
-      scan.failure && [summary && " ", buildElement("span", { class: "error" }, errorText(scan.failure))],
+    liveMessage(
+      buildElement(
+        "span",
+        { class: "hint" },
+        summary,
+        scan.failure && [summary && " ", buildElement("span", { class: "error" }, errorText(scan.failure))],
+      ),
+      scan.failure ? "assertive" : "polite",
     ),
     buildElement("button", { class: "link", type: "button", onClick: dismiss }, "OK"),
   );
@@ -86,8 +103,10 @@ function offer(): HTMLElement {
     savePrefs();
   };
   return stackedBox(
-    translate(
-      "Look for custom buttons you taught your remotes in the SwitchBot app? Any button found is pressed once, so it's best with your TV and other devices off.",
+    hint(
+      translate(
+        "Look for custom buttons you taught your remotes in the SwitchBot app? Any button found is pressed once, so it's best with your TV and other devices off.",
+      ),
     ),
     buildElement(
       "div",

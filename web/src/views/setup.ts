@@ -3,6 +3,7 @@
 // the check with SwitchBot that stores them, and the way into the demo. What
 // the user typed and whether a check runs live in the state, so a render
 // during the check changes nothing on show.
+import { liveMessage } from "../app/live";
 import { isMac, newSetupState, render, screenHeader, setBackend, showToast, state } from "../app/state";
 import { CloudBackend } from "../backends/cloud";
 import { saveCredentials } from "../backends/commands";
@@ -119,6 +120,7 @@ export function setupView(): HTMLElement {
     },
   });
   const status = setup.checking ? translate("Checking with SwitchBot…") : (setup.failure ?? "");
+  const failed = Boolean(setup.failure) && !setup.checking;
   return buildElement(
     "div",
     { class: "screen" },
@@ -147,7 +149,7 @@ export function setupView(): HTMLElement {
         { class: "btn primary wide", type: "button", disabled: setup.checking, onClick: () => void connect() },
         translate("Connect"),
       ),
-      buildElement("p", { class: setup.failure && !setup.checking ? "hint error" : "hint" }, status),
+      liveMessage(buildElement("p", { class: failed ? "hint error" : "hint" }, status), failed ? "assertive" : "polite"),
       buildElement(
         "p",
         { class: "hint" },
