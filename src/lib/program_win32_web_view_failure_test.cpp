@@ -106,7 +106,8 @@ void open_popup(HANDLE process) {
   } search{GetProcessId(process), nullptr};
   EnumWindows(
       [](HWND window, LPARAM data) {
-        auto* wanted = reinterpret_cast<Search*>(data);  // NOLINT(performance-no-int-to-ptr): EnumWindows's own
+        auto* wanted =
+            reinterpret_cast<Search*>(data);  // NOLINT(performance-no-int-to-ptr): EnumWindows's own
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
         wchar_t name[32] = {};
@@ -145,7 +146,8 @@ TEST(WindowsProgramWebViewFailure, APageThatKeepsFailingStaysDownUntilThePopupOp
     const auto user_opens_the_popup_later = [&](HANDLE process, const std::vector<std::string>& record) {
       if (opened_at != 0) return;
       std::size_t failures = 0;
-      for (const std::string& line : record) failures += line.find("page: step process-failed") != std::string::npos;
+      for (const std::string& line : record)
+        failures += line.find("page: step process-failed") != std::string::npos;
       if (failures < 4) return;
       const auto now = std::chrono::steady_clock::now();
       if (!fourth_failure) fourth_failure = now;
@@ -162,7 +164,8 @@ TEST(WindowsProgramWebViewFailure, APageThatKeepsFailingStaysDownUntilThePopupOp
     ASSERT_NE(opened_at, 0u) << "the program ended before the popup was opened\n" << run.record_text();
     EXPECT_EQ(run.count(c.restart), c.starts + 4) << run.record_text();
     std::size_t last = run.record.size();
-    for (std::size_t at = run.find(c.restart); at < run.record.size(); at = run.find(c.restart, at + 1)) last = at;
+    for (std::size_t at = run.find(c.restart); at < run.record.size(); at = run.find(c.restart, at + 1))
+      last = at;
     EXPECT_GE(last, opened_at) << "the fourth restart came before the popup opened\n" << run.record_text();
     EXPECT_TRUE(run.has("PostWebMessageAsJson {\"id\":1,\"ok\":true")) << run.record_text();
   }

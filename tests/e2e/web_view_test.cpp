@@ -77,8 +77,8 @@ class WebView : public ::testing::Test {
     std::vector<std::string> env = program_environment(home_, cloud_);
     env.emplace_back("LANGUAGE=en");
     env.insert(env.end(), extra.begin(), extra.end());
-    auto program =
-        std::make_unique<ChildProcess>(std::vector<std::string>{"sh", "-c", "exec \"$0\" 2>&1", TOVIK_PROGRAM}, env);
+    auto program = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"sh", "-c", "exec \"$0\" 2>&1", TOVIK_PROGRAM}, env);
     EXPECT_TRUE(watcher_.wait_registered(30s).has_value()) << "no tray icon";
     return program;
   }
@@ -108,7 +108,8 @@ class WebView : public ::testing::Test {
     ASSERT_TRUE(user.wait_for(lamp_switch + " && !document.querySelector('.spinning')"));
     const std::size_t before = commands_sent();
     ASSERT_TRUE(user.click(lamp_switch));
-    EXPECT_TRUE(iterate_until([&] { return commands_sent() > before; }, 15s)) << "no command reached the cloud";
+    EXPECT_TRUE(iterate_until([&] { return commands_sent() > before; }, 15s))
+        << "no command reached the cloud";
   }
 
   // Kills the program's web process and waits until another one runs the
