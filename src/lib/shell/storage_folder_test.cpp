@@ -4,7 +4,6 @@
 // a plain file.
 #include "lib/shell/storage_folder.h"
 
-#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
