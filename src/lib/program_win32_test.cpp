@@ -176,7 +176,7 @@ std::wstring texts_of(HWND window) {
 TEST(WindowsProduct, ShowsItsStartUpMessageInABoxWhateverTheEnvironmentSays) {
   std::wstring texts;
   bool box_shown = false;
-  const auto user_reads_the_box = [&](HANDLE process) {
+  const auto user_reads_the_box = [&](HANDLE process, const std::vector<std::string>&) {
     if (box_shown) return;
     HWND box = shown_message_box(GetProcessId(process));
     if (box == nullptr) return;

@@ -134,7 +134,7 @@ ProgramRun run_program(StandInRuntime runtime, std::string_view script, const Ru
     const ULONGLONG deadline = GetTickCount64() + 60000;
     do {
       read_available(read, run.output);
-      if (options.meanwhile) options.meanwhile(process.hProcess);
+      if (options.meanwhile) options.meanwhile(process.hProcess, lines_of(folder / "record.txt"));
       run.ended = WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0;
     } while (!run.ended && GetTickCount64() < deadline);
     if (!run.ended) TerminateProcess(process.hProcess, 99);

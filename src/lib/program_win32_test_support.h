@@ -51,9 +51,9 @@ struct ProgramRun {
 
 struct RunOptions {
   Program program = Program::test_flavour;
-  // Called about every 50 ms while the program runs, with its process, to
-  // watch or act on it as a user would.
-  std::function<void(HANDLE process)> meanwhile;
+  // Called about every 50 ms while the program runs, with its process and
+  // the stand-in's record so far, to watch or act on it as a user would.
+  std::function<void(HANDLE process, const std::vector<std::string>& record)> meanwhile;
 };
 
 // Runs the program until it ends by itself, for a minute at most. Every run

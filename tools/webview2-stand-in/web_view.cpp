@@ -188,7 +188,8 @@ HRESULT StandInWebView::AddScriptToExecuteOnDocumentCreated(
   has_bridge_script_ = true;
   record(std::string("bridge script: ") + (invoke_key_.empty() ? "no invoke key" : "an invoke key") + ", " +
          (script.find("window.chrome.webview") != std::string::npos ? "posts through window.chrome.webview"
-                                                                    : "no window.chrome.webview"));
+                                                                    : "no window.chrome.webview") +
+         (script.find("storageWritable: false") != std::string::npos ? ", storage not writable" : ""));
   auto completed = std::make_shared<ComRef<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>>(
       ComRef<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::borrow(handler));
   later([completed] { (*completed)->Invoke(S_OK, L"1"); });

@@ -4,6 +4,8 @@
 
 interface ShellBridge {
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
+  /** False when the program found at start-up that the page's storage cannot be written. */
+  readonly storageWritable?: boolean;
 }
 
 declare global {
@@ -15,6 +17,9 @@ declare global {
 const bridge: ShellBridge | undefined = globalThis.window?.__TOVIK_BRIDGE__;
 
 export const inApp: boolean = bridge !== undefined;
+
+/** Whether what the page stores outlives the program; a plain browser's storage tells by itself. */
+export const storageWritable: boolean = bridge?.storageWritable !== false;
 
 export function invoke(command: string, args?: Record<string, unknown>): Promise<unknown> {
   if (bridge === undefined) {

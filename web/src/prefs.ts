@@ -127,6 +127,11 @@ export function loadPrefs(): Prefs {
 /** The page's one preferences record. */
 export const prefs: Prefs = loadPrefs();
 
+/** Tells the user that changes to the settings will not be kept. */
+export function tellSettingsNotSaved(): void {
+  showToast(translate("Couldn't save your settings on this computer."), "error");
+}
+
 /**
  * Writes the whole record. When storage refuses (full, or not available) the
  * change stays in memory, the user sees why in an error toast, and the
@@ -137,7 +142,7 @@ export function savePrefs(): boolean {
     localStorage.setItem(prefsKey, JSON.stringify(prefs));
     return true;
   } catch {
-    showToast(translate("Couldn't save your settings on this computer."), "error");
+    tellSettingsNotSaved();
     return false;
   }
 }

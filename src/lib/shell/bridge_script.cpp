@@ -28,7 +28,7 @@ constexpr std::string_view script_template = R"JS((() => {
     }
   };
   Object.defineProperty(window, "__TOVIK_BRIDGE__", {
-    value: Object.freeze({ invoke }),
+    value: Object.freeze({ invoke, storageWritable: @STORAGE_WRITABLE@ }),
     writable: false,
     configurable: false,
     enumerable: false,
@@ -42,11 +42,12 @@ void replace(std::string& text, std::string_view marker, std::string_view value)
 
 }  // namespace
 
-std::string bridge_script(std::string_view invoke_key, std::string_view transport) {
+std::string bridge_script(std::string_view invoke_key, bool storage_writable, std::string_view transport) {
   std::string script(script_template);
-  // The transport goes in after the key, so that no text of it is taken for
-  // the key's marker.
+  // The transport goes in last, so that no text of it is taken for a
+  // marker.
   replace(script, "@KEY@", invoke_key);
+  replace(script, "@STORAGE_WRITABLE@", storage_writable ? "true" : "false");
   replace(script, "@TRANSPORT@", transport);
   return script;
 }

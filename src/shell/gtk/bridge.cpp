@@ -63,7 +63,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 }  // namespace
 
 void attach_bridge(WebKitUserContentManager* content, WebViewHost& host) {
-  std::string script = bridge_script(host.context.invoke_key, transport);
+  std::string script = bridge_script(host.context.invoke_key, host.storage_writable, transport);
   WebKitUserScript* user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include "lib/shell/new_window_link.h"
+#include "lib/shell/storage_folder.h"
 #include "shell/gtk/bridge.h"
 
 namespace tovik {
@@ -105,6 +106,38 @@ void release_start_up_heap(WebKitWebView* view, WebKitLoadEvent event, gpointer)
   malloc_trim(0);
 }
 
+void load_page(WebViewHost& host) {
+  const std::string address = std::string(app_origin) + "/" + host.context.window.address;
+  webkit_web_view_load_uri(host.view, address.c_str());
+}
+
+void note_page_loaded(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_FINISHED) static_cast<WebViewHost*>(data)->page_running = true;
+}
+
+// A web process that has died (killed, out of memory, crashed) leaves the
+// view blank, and WebKit starts no other by itself: the page is loaded
+// again in a new one and finds its preferences in storage.
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  auto* host = static_cast<WebViewHost*>(data);
+  host->page_running = false;
+  if (host->restarts.after_death(PageRestarts::Clock::now())) load_page(*host);
+}
+
+// The popup is being shown: a page that stayed down gets one more try.
+void on_shown(GtkWidget*, gpointer data) {
+  auto* host = static_cast<WebViewHost*>(data);
+  if (host->restarts.on_opening(PageRestarts::Clock::now())) load_page(*host);
+}
+
+// Escape is the page's to handle, and hides the popup; while no page runs,
+// the view hides it itself, so that a blank popup can be closed as usual.
+gboolean on_key_press(GtkWidget* view, GdkEventKey* event, gpointer data) {
+  if (static_cast<WebViewHost*>(data)->page_running || event->keyval != GDK_KEY_Escape) return FALSE;
+  gtk_widget_hide(gtk_widget_get_toplevel(view));
+  return TRUE;
+}
+
 }  // namespace
 
 void prepare_web_view_environment() {
@@ -118,6 +151,7 @@ void prepare_web_view_environment() {
 WebKitWebView* create_web_view(WebViewHost& host) {
   const std::string data_dir = folder_of(g_get_user_data_dir(), host.context.identifier);
   const std::string cache_dir = folder_of(g_get_user_cache_dir(), host.context.identifier);
+  host.storage_writable = check_storage_folder(data_dir);
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   // WebKit sizes its memory use for a browser with many pages; the popup
@@ -146,9 +180,11 @@ WebKitWebView* create_web_view(WebViewHost& host) {
   disable_unused_features(webkit_web_view_get_settings(view));
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), &host);
   g_signal_connect(view, "load-changed", G_CALLBACK(release_start_up_heap), nullptr);
-
-  std::string address = std::string(app_origin) + "/" + host.context.window.address;
-  webkit_web_view_load_uri(view, address.c_str());
+  g_signal_connect(view, "load-changed", G_CALLBACK(note_page_loaded), &host);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &host);
+  g_signal_connect(view, "map", G_CALLBACK(on_shown), &host);
+  g_signal_connect(view, "key-press-event", G_CALLBACK(on_key_press), &host);
+  load_page(host);
   return view;
 }
 

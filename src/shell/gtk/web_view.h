@@ -1,7 +1,8 @@
 // The web view of window "main": the page files served from memory under the
 // app's own scheme with the security policy, storage kept from run to run,
 // no navigation away from the app's origin, new-window links handed to the
-// link opener, and the bridge.
+// link opener, the bridge, and the page loaded again when its web process
+// dies.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "lib/shell/app_shell.h"
+#include "lib/shell/page_restarts.h"
 
 namespace tovik {
 
@@ -21,6 +23,11 @@ struct WebViewHost {
   ShellContext context;
   MessageHandler on_message;
   WebKitWebView* view = nullptr;
+  // Whether the folder of the page's storage could be written at start-up.
+  bool storage_writable = true;
+  // A page is loaded and its web process runs.
+  bool page_running = false;
+  PageRestarts restarts;
 };
 
 // Settles how WebKit draws, from the environment its processes read: call

@@ -33,8 +33,8 @@ constexpr char transport[] = R"JS((() => {
 
 }  // namespace
 
-std::string webview2_bridge_script(std::string_view invoke_key) {
-  return bridge_script(invoke_key, transport);
+std::string webview2_bridge_script(std::string_view invoke_key, bool storage_writable) {
+  return bridge_script(invoke_key, storage_writable, transport);
 }
 
 std::string reply_message(std::int64_t id, const Reply& reply) {

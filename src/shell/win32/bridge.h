@@ -15,7 +15,7 @@
 namespace tovik {
 
 // The script to run at every document's creation.
-std::string webview2_bridge_script(std::string_view invoke_key);
+std::string webview2_bridge_script(std::string_view invoke_key, bool storage_writable);
 
 // The web message that carries a reply to the call with this id.
 std::string reply_message(std::int64_t id, const Reply& reply);

@@ -4,9 +4,12 @@
 #include <shlwapi.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "lib/shell/new_window_link.h"
+#include "lib/shell/page_restarts.h"
 #include "lib/shell/post_to_main.h"
+#include "lib/shell/storage_folder.h"
 #include "shell/win32/bridge.h"
 #include "shell/win32/com.h"
 
@@ -63,11 +66,22 @@ void wait_for_exit(HANDLE process, DWORD bound_ms) {
   }
 }
 
+// Whether the page's storage can be kept in the folder; a folder that could
+// not be named is WebView2's to choose, and not checked.
+bool storage_writable(const std::wstring& folder) {
+  return folder.empty() || check_storage_folder(std::filesystem::path(folder));
+}
+
 class Win32WebView final : public PopupWebView {
  public:
   Win32WebView(const WebView2Runtime& runtime, WebViewHost& host, HWND window,
                std::function<void(const std::string&)> on_failure)
-      : runtime_(runtime), host_(host), window_(window), on_failure_(std::move(on_failure)) {}
+      : runtime_(runtime),
+        host_(host),
+        window_(window),
+        on_failure_(std::move(on_failure)),
+        user_data_folder_(user_data_folder(host.context.identifier)),
+        storage_writable_(storage_writable(user_data_folder_)) {}
 
   // The environment, then the controller, then the page: at start, and
   // again when the browser process has gone.
@@ -76,8 +90,7 @@ class Win32WebView final : public PopupWebView {
         [this](HRESULT result, ICoreWebView2Environment* environment) {
           return on_environment(result, environment);
         });
-    const HRESULT result =
-        create_webview2_environment(runtime_, user_data_folder(host_.context.identifier), created.get());
+    const HRESULT result = create_webview2_environment(runtime_, user_data_folder_, created.get());
     if (FAILED(result)) on_failure_(describe("cannot start the WebView2 runtime", result));
   }
 
@@ -88,7 +101,10 @@ class Win32WebView final : public PopupWebView {
   void moved() override {
     if (controller_) controller_->NotifyParentWindowPositionChanged();
   }
+  // The popup takes the focus each time it is shown: a page that stayed
+  // down gets one more try then.
   void take_focus() override {
+    if (restarts_.on_opening(PageRestarts::Clock::now())) restart();
     if (controller_) controller_->MoveFocus(move_focus_programmatic);
   }
 
@@ -161,7 +177,8 @@ class Win32WebView final : public PopupWebView {
           }
           return S_OK;
         });
-    const std::wstring script = to_wide(webview2_bridge_script(host_.context.invoke_key)).value_or(L"");
+    const std::wstring script =
+        to_wide(webview2_bridge_script(host_.context.invoke_key, storage_writable_)).value_or(L"");
     result = view_->AddScriptToExecuteOnDocumentCreated(script.c_str(), added.get());
     if (FAILED(result)) on_failure_(describe("cannot add the bridge to the page", result));
     return S_OK;
@@ -170,18 +187,28 @@ class Win32WebView final : public PopupWebView {
   // A renderer that has gone or hangs gets the page loaded again; a
   // browser process that has gone takes every object of the web view with
   // it, so a new one is made, once the runtime's handler has returned.
+  // Either way the page starts again, as often as PageRestarts allows.
   // Other processes come back by themselves.
   void on_process_failed(ICoreWebView2* sender, ProcessFailedKind kind) {
     if (sender != view_.get()) return;
     if (kind == process_failed_render_process_exited || kind == process_failed_render_process_unresponsive) {
-      view_->Reload();
+      if (restarts_.after_death(PageRestarts::Clock::now())) restart();
     } else if (kind == process_failed_browser_process_exited && !recreating_) {
       recreating_ = true;
       post_to_main([this] {
         recreating_ = false;
         let_go();
-        create();
+        if (restarts_.after_death(PageRestarts::Clock::now())) restart();
       });
+    }
+  }
+
+  // The page again: in the same web view while it has one, else in a new.
+  void restart() {
+    if (view_) {
+      view_->Reload();
+    } else {
+      create();
     }
   }
 
@@ -293,9 +320,12 @@ class Win32WebView final : public PopupWebView {
   WebViewHost& host_;
   HWND window_;
   std::function<void(const std::string&)> on_failure_;
+  std::wstring user_data_folder_;
+  bool storage_writable_;
   RECT bounds_{};
   bool retried_ = false;
   bool recreating_ = false;
+  PageRestarts restarts_;
   ComRef<ICoreWebView2Environment> environment_;
   ComRef<ICoreWebView2Controller> controller_;
   ComRef<ICoreWebView2> view_;

@@ -129,6 +129,40 @@ describe("startApp", () => {
   });
 });
 
+describe("storage the program cannot write", () => {
+  const told = () => texts(".toast.error").filter((text) => text === "Couldn't save your settings on this computer.");
+
+  it("is told once, when the popup first opens", async () => {
+    vi.mocked(document.hasFocus).mockReturnValue(false);
+    await startPage({ answer: shell(), storageWritable: false });
+    await vi.advanceTimersByTimeAsync(200);
+    expect(told()).toEqual([]);
+    window.dispatchEvent(new Event("focus"));
+    expect(told()).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(6000);
+    expect(told()).toEqual([]);
+    window.dispatchEvent(new Event("blur"));
+    window.dispatchEvent(new Event("focus"));
+    await vi.advanceTimersByTimeAsync(200);
+    expect(told()).toEqual([]);
+  });
+
+  it("is told at once when the popup is open as the page starts", async () => {
+    await startPage({ answer: shell({ has_credentials: false }), storageWritable: false });
+    expect(told()).toHaveLength(1);
+  });
+
+  it.each([
+    ["storage the program can write", true],
+    ["a program that does not say", undefined],
+  ])("is not told with %s", async (_, storageWritable) => {
+    await startPage({ answer: shell(), storageWritable });
+    window.dispatchEvent(new Event("focus"));
+    await vi.advanceTimersByTimeAsync(200);
+    expect(told()).toEqual([]);
+  });
+});
+
 describe("the listeners", () => {
   it("warm the connection every 45 s only in the program, off the demo, with the focus", async () => {
     await startPage({ answer: shell({ has_credentials: false }) });

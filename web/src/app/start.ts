@@ -1,10 +1,10 @@
 // Start-up: the language, the backend and the first screen, then the
 // page-wide listeners and the connection warm-up timer.
-import { inApp } from "../bridge";
+import { inApp, storageWritable } from "../bridge";
 import { hasCredentials, systemLanguage, warmUp } from "../backends/commands";
 import { DemoBackend } from "../backends/demo";
 import { loadList, refreshOnOpening } from "../flows";
-import { prefs } from "../prefs";
+import { prefs, tellSettingsNotSaved } from "../prefs";
 import { hideWindow } from "../shell";
 import { applyLanguage } from "./language";
 import { keepKeysBeforeClicks } from "./late-keys";
@@ -37,7 +37,16 @@ export async function startApp(): Promise<void> {
   // Listeners first: nothing that goes wrong while rendering may leave Escape dead.
   addListeners();
   render();
+  // The storage takes the page's saves without a word even where it keeps
+  // nothing: the program found out, and the user is told once.
+  if (!storageWritable) whenOnScreen(tellSettingsNotSaved);
   if (state.screen === "main") void loadList();
+}
+
+// The popup starts hidden: what is shown before it opens would be gone unseen.
+function whenOnScreen(show: () => void): void {
+  if (document.hasFocus()) show();
+  else window.addEventListener("focus", show, { once: true });
 }
 
 async function chooseLanguageAndScreen(): Promise<void> {

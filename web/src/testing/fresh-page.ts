@@ -23,6 +23,8 @@ export interface PageOptions {
   readonly answer?: Answer;
   /** The text stored under the preferences key, if any. */
   readonly stored?: string;
+  /** What the program found of the page's storage at start-up; unsaid unless given. */
+  readonly storageWritable?: boolean;
 }
 
 // The listeners that a page adds to the window and the document, so that the
@@ -40,7 +42,7 @@ for (const target of [window, document]) {
 // still render it, into the new page's root, which it finds by the same id.
 let earlierState: { pointerDown: boolean } | undefined;
 
-export async function freshPage({ answer, stored }: PageOptions = {}) {
+export async function freshPage({ answer, stored, storageWritable }: PageOptions = {}) {
   for (const [target, type, listener, options] of added.splice(0)) {
     target.removeEventListener(type, listener, options as EventListenerOptions);
   }
@@ -61,6 +63,7 @@ export async function freshPage({ answer, stored }: PageOptions = {}) {
         calls.push({ command, args });
         return answer(command, args);
       },
+      ...(storageWritable === undefined ? {} : { storageWritable }),
     };
   }
   const [state, prefs, flows, start, demo, cloud] = await Promise.all([
