@@ -5,6 +5,7 @@
 #include <regex>
 #include <string>
 
+#include "core/input_excerpt.h"
 #include "switchbot/allow_list.h"
 
 namespace {
@@ -29,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<tovik::CommandError> refused = tovik::check_allowed(method, path);
   if (refused.has_value() == oracle(method, path)) std::abort();
   if (refused && (refused->kind != "invalid_request" || refused->code ||
-                  refused->message != method + " " + path + " is not allowed")) {
+                  refused->message !=
+                      tovik::input_excerpt(method) + " " + tovik::input_excerpt(path) + " is not allowed")) {
     std::abort();
   }
   return 0;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "core/input_excerpt.h"
+#include "lib/json_depth.h"
 #include "lib/permission_check.h"
 #include "platform/random.h"
 
@@ -45,6 +47,11 @@ BridgeRouter::BridgeRouter(std::string invoke_key, std::string app_origin, const
       app_(app) {}
 
 void BridgeRouter::route(const BridgeMessage& message, Responder responder) {
+  if (!json_depth_within(message.json, max_message_depth)) {
+    return std::move(responder).reject(
+        CommandError{"invalid_request", std::nullopt,
+                     "the request nests more than " + std::to_string(max_message_depth) + " levels deep"});
+  }
   json body = json::parse(message.json, nullptr, false);
   if (!body.is_object()) return std::move(responder).reject_text("refused: the message is not an object");
   auto key = body.find("key");
@@ -70,7 +77,7 @@ void BridgeRouter::route(const BridgeMessage& message, Responder responder) {
   }
   CommandCall call{name, std::move(args), std::move(responder)};
   if (!commands_ || commands_(call, app_) == Dispatch::not_handled) {
-    std::move(call.responder).reject_text("unknown command " + name);
+    std::move(call.responder).reject_text("unknown command " + input_excerpt(name));
   }
 }
 
@@ -84,7 +91,7 @@ void BridgeRouter::shell_operation(std::string_view operation, const json& args,
     std::optional<std::string_view> label = text_arg(args, "label");
     if (!label) return std::move(responder).reject_text("window|hide needs the window's label");
     Window* window = app_.window(*label);
-    if (window == nullptr) return std::move(responder).reject_text("no window " + std::string(*label));
+    if (window == nullptr) return std::move(responder).reject_text("no window " + input_excerpt(*label));
     if (!window->hide()) return std::move(responder).reject_text("the window could not be hidden");
     return std::move(responder).resolve(nullptr);
   }

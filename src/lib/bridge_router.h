@@ -4,6 +4,7 @@
 // handler. Portable: each shell backend only delivers messages and replies.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,14 @@ struct BridgeMessage {
   std::string_view frame_uri;  // the address of the page that sent it
   std::string_view window_label;
 };
+
+// How deep a message of the page may nest, the message itself counting one.
+// The deepest the page sends is a command's body inside its arguments inside
+// the message, with at most one value nested in the body: 4. A deeper
+// message is refused before it is read into values, whose copies and
+// writing out recurse once per level; 32 levels of that are nothing to the
+// stack of any thread that handles a call.
+inline constexpr std::size_t max_message_depth = 32;
 
 class BridgeRouter {
  public:

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/input_excerpt.h"
+
 namespace tovik {
 namespace {
 
@@ -164,6 +166,54 @@ TEST_F(Router, FacilitiesGetGrantedOperationsOnly) {
   EXPECT_EQ(*facility_calls,
             (std::vector<std::string>{"autostart|enable {}",
                                       "opener|open_url {\"url\":\"https://example.com/\"}"}));
+}
+
+// An api_request as the page's bridge writes it, nesting `depth` levels deep:
+// the message, its arguments, then the body's arrays. Made as text, since
+// writing out a value that deep would itself recurse.
+std::string api_request_nesting(std::size_t depth) {
+  const std::size_t body = depth - 2;
+  return R"({"key":")" + key +
+         R"(","command":"api_request","args":{"method":"POST","path":"/devices/a/commands","body":)" +
+         std::string(body, '[') + std::string(body, ']') + "}}";
+}
+
+TEST_F(Router, AMessageNestedPastTheLimitIsRefusedBeforeItIsRead) {
+  for (std::size_t depth :
+       {max_message_depth - 1, max_message_depth, max_message_depth + 1, std::size_t{60'000}}) {
+    SCOPED_TRACE(depth);
+    commands.clear();
+    Reply reply = send_text(api_request_nesting(depth));
+    const std::string body = std::string(depth - 2, '[') + std::string(depth - 2, ']');
+    if (depth <= max_message_depth) {
+      EXPECT_EQ(commands, std::vector<std::string>{"api_request {\"body\":" + body +
+                                                   R"(,"method":"POST","path":"/devices/a/commands"})"});
+    } else {
+      EXPECT_FALSE(reply.ok);
+      EXPECT_EQ(
+          reply.payload,
+          R"({"code":null,"kind":"invalid_request","message":"the request nests more than 32 levels deep"})");
+      EXPECT_TRUE(commands.empty());
+    }
+  }
+}
+
+TEST_F(Router, RefusalsQuoteWhatTheCallerSentShortened) {
+  const std::string sent(1'000'000, 'x');
+  const std::string shown = std::string(input_excerpt_bytes, 'x') + "\u2026";
+  struct Case {
+    json message;
+    std::string refusal;
+  } cases[] = {
+      {call(sent), "unknown command " + shown},
+      {call("window|" + sent), "window|" + shown.substr(7) + " not allowed: not granted"},
+      {call("window|hide", {{"label", sent}}), "no window " + shown},
+  };
+  for (const Case& c : cases) {
+    Reply reply = send(c.message);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.payload, c.refusal);
+  }
 }
 
 TEST(InvokeKey, Is32LowerCaseHexDigitsAndNewEachTime) {

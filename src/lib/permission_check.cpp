@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/input_excerpt.h"
+
 namespace tovik {
 
 bool address_matches(std::string_view pattern, std::string_view address) {
@@ -27,7 +29,7 @@ bool address_matches(std::string_view pattern, std::string_view address) {
 }
 
 std::optional<std::string> check_permission(const PermissionSet& set, const ShellCall& call) {
-  std::string refused = std::string(call.operation) + " not allowed";
+  std::string refused = input_excerpt(call.operation) + " not allowed";
   const auto& granted = set.granted_operations;
   if (std::find(granted.begin(), granted.end(), call.operation) == granted.end()) {
     return refused + ": not granted";

@@ -69,21 +69,32 @@ TEST(WindowsProgram, StartsWholeServesThePageAndKeepsItOnItsOrigin) {
 }
 
 TEST(WindowsProgram, AnswersTheBridgeOnTheUiThreadAndRefusesWhatIsNotTheRightCall) {
+  // The page's text reaches the program as it was sent: nesting like this is
+  // refused before it is read.
+  const std::string nested =
+      "send {\"id\":12,\"key\":\"$KEY\",\"command\":\"api_request\",\"args\":{\"method\":"
+      "\"GET\",\"path\":\"/devices\",\"body\":" +
+      std::string(60'000, '[') + std::string(60'000, ']') + "}}\n";
   const ProgramRun run = run_program(
       StandInRuntime::beside_program,
       "call system_language\n"
       // Answered from a worker thread.
       "call warm_up\n"
       "send {\"id\":10,\"key\":\"00000000000000000000000000000000\",\"command\":\"system_language\"}\n"
-      "send {\"id\":11,\"key\":\"$KEY\",\"command\":\"no_such_command\",\"args\":{}}\n"
-      "send {\"key\":\"$KEY\",\"command\":\"quit_app\",\"args\":{}}\n"
-      "call quit_app\n");
+      "send {\"id\":11,\"key\":\"$KEY\",\"command\":\"no_such_command\",\"args\":{}}\n" +
+          nested +
+          "send {\"key\":\"$KEY\",\"command\":\"quit_app\",\"args\":{}}\n"
+          "call quit_app\n");
   ASSERT_TRUE(run.ended) << run.output << run.record_text();
   EXPECT_EQ(run.exit_code, 0u) << run.output;
   EXPECT_TRUE(run.has("PostWebMessageAsJson {\"id\":1,\"ok\":true,\"value\":\"")) << run.record_text();
   EXPECT_TRUE(run.has("PostWebMessageAsJson {\"id\":2,\"ok\":true,\"value\":null}")) << run.record_text();
   EXPECT_TRUE(run.has("PostWebMessageAsJson {\"id\":10,\"ok\":false,\"error\":")) << run.record_text();
   EXPECT_TRUE(run.has("PostWebMessageAsJson {\"id\":11,\"ok\":false,\"error\":")) << run.record_text();
+  EXPECT_TRUE(
+      run.has("PostWebMessageAsJson {\"id\":12,\"ok\":false,\"error\":\"{\\\"code\\\":null,"
+              "\\\"kind\\\":\\\"invalid_request\\\""))
+      << run.record_text();
   // A message without an id has no reply to find it, and is not run.
   EXPECT_TRUE(run.has("PostWebMessageAsJson {\"id\":3,\"ok\":true,\"value\":null}")) << run.record_text();
   EXPECT_FALSE(run.has("wrong thread")) << run.record_text();

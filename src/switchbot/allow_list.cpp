@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/input_excerpt.h"
+
 namespace tovik {
 namespace {
 
@@ -43,9 +45,8 @@ std::optional<CommandError> check_allowed(std::string_view method, std::string_v
                  std::all_of(path.begin(), path.end(), path_char_allowed) &&
                  shape_allowed(method, split_segments(path));
   if (allowed) return std::nullopt;
-  std::string message;
-  message.append(method).append(" ").append(path).append(" is not allowed");
-  return CommandError{"invalid_request", std::nullopt, std::move(message)};
+  return CommandError{"invalid_request", std::nullopt,
+                      input_excerpt(method) + " " + input_excerpt(path) + " is not allowed"};
 }
 
 }  // namespace tovik

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/input_excerpt.h"
+
 namespace tovik {
 namespace {
 
@@ -59,6 +61,14 @@ TEST(AllowList, RefusalNamesMethodAndPathAsReceived) {
     EXPECT_EQ(*error, (CommandError{"invalid_request", std::nullopt,
                                     std::string(method) + " " + path + " is not allowed"}));
   }
+}
+
+TEST(AllowList, RefusalQuotesALongMethodOrPathShortened) {
+  const std::string sent(1'000'000, 'x');
+  const std::string shown = std::string(input_excerpt_bytes, 'x') + "\u2026";
+  EXPECT_EQ(check_allowed("GET", "/devices/" + sent)->message,
+            "GET /devices/" + shown.substr(9) + " is not allowed");
+  EXPECT_EQ(check_allowed(sent, "/devices")->message, shown + " /devices is not allowed");
 }
 
 TEST(AllowList, EmbeddedNulIsRefused) {

@@ -376,6 +376,10 @@ TEST_F(Probe, ThePageReachesItsCommandsAndNothingElse) {
   EXPECT_THAT(seen["show"], StartsWith("rejected text window|show not allowed"));
   EXPECT_THAT(seen["open-file"], StartsWith("rejected text opener|open_url not allowed"));
   EXPECT_THAT(seen["bad-args"], StartsWith("rejected text "));
+  const std::string too_deep =
+      R"({"code":null,"kind":"invalid_request","message":"the request nests more than 32 levels deep"})";
+  EXPECT_EQ(seen["deep-text"], "rejected error " + too_deep);
+  EXPECT_EQ(seen["deep-body"], "rejected object " + too_deep);
   // The security policy refuses a connection and a script of another origin,
   // and the shell refuses to navigate away from the app's own.
   EXPECT_THAT(seen["fetch"], StartsWith("rejected"));

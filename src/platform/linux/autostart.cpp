@@ -1,11 +1,17 @@
 #include "platform/autostart.h"
 #include "platform/linux/autostart_entry.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
+
+#include "platform/linux/program_file.h"
 
 namespace tovik {
 namespace {
@@ -13,6 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 SystemError autostart_error(std::string message) { return SystemError{std::move(message)}; }
+
+std::string errno_text() { return std::error_code(errno, std::generic_category()).message(); }
 
 // $XDG_CONFIG_HOME, or ~/.config when it is unset, empty or not absolute.
 fs::path config_home() {
@@ -79,6 +87,42 @@ std::string exec_value(std::string_view program) {
   return value;
 }
 
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// Written beside the entry and renamed over it, so that a reader never sees
+// half an entry. The temporary file is made anew, never opened through
+// whatever an earlier run or another program left at its name (a symbolic
+// link would hand its target to us), and goes again when writing fails.
+Result<Done, SystemError> write_entry(const fs::path& path, std::string_view text) {
+  fs::path temporary = path;
+  temporary += ".tmp";
+  std::error_code ec;
+  fs::remove(temporary, ec);
+  if (ec) return autostart_error("cannot write " + temporary.string() + ": " + ec.message());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return autostart_error("cannot write " + temporary.string() + ": " + errno_text());
+  auto abandon = [&](const std::string& reason) {
+    fs::remove(temporary, ec);
+    return autostart_error("cannot write " + path.string() + ": " + reason);
+  };
+  if (!write_all(fd, text)) {
+    const std::string reason = errno_text();
+    ::close(fd);
+    return abandon(reason);
+  }
+  if (::close(fd) != 0) return abandon(errno_text());
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return abandon(errno_text());
+  return Done{};
+}
+
 }  // namespace
 
 std::string autostart_entry(std::string_view program) {
@@ -88,33 +132,25 @@ std::string autostart_entry(std::string_view program) {
 }
 
 Result<bool, SystemError> autostart_is_enabled() {
+  // Only a file is an entry: a session passes over a folder at its name.
+  std::error_code ec;
+  if (!fs::is_regular_file(entry_path(), ec)) return false;
   std::ifstream in(entry_path());
   if (!in) return false;
   return !hidden_true(in);
 }
 
-Result<Done, SystemError> autostart_enable() {
-  std::error_code ec;
-  fs::path program = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return autostart_error("cannot find the program file: " + ec.message());
+Result<Done, SystemError> autostart_enable_for(const char* self) {
+  Result<std::string, SystemError> program = program_file(self);
+  if (!program) return program.error();
   fs::path path = entry_path();
+  std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   if (ec) return autostart_error("cannot create " + path.parent_path().string() + ": " + ec.message());
-
-  // Written beside the entry and renamed over it, so that a reader never sees
-  // half an entry.
-  fs::path temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << autostart_entry(program.string());
-    out.flush();
-    if (!out) return autostart_error("cannot write " + temporary.string());
-  }
-  fs::rename(temporary, path, ec);
-  if (ec) return autostart_error("cannot write " + path.string() + ": " + ec.message());
-  return Done{};
+  return write_entry(path, autostart_entry(program.value()));
 }
+
+Result<Done, SystemError> autostart_enable() { return autostart_enable_for("/proc/self/exe"); }
 
 Result<Done, SystemError> autostart_disable() {
   std::error_code ec;

@@ -1,10 +1,13 @@
 #include "platform/autostart.h"
 
+#include <fcntl.h>
 #include <gio/gdesktopappinfo.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -28,6 +31,13 @@ class Autostart : public testing::Test {
   fs::path home_;
 };
 
+std::string file_text(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 bool enabled() {
   Result<bool, SystemError> answer = autostart_is_enabled();
   EXPECT_TRUE(answer.ok());
@@ -41,12 +51,9 @@ TEST_F(Autostart, EnableAndDisableAnswerAtOnce) {
   ASSERT_TRUE(autostart_enable().ok());  // again: still one valid entry
   EXPECT_TRUE(enabled());
 
-  std::ifstream in(entry());
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_NE(text.str().find("Exec=\"" + fs::read_symlink("/proc/self/exe").string() + "\"\n"),
-            std::string::npos);
-  EXPECT_NE(text.str().find("Type=Application\n"), std::string::npos);
+  const std::string text = file_text(entry());
+  EXPECT_NE(text.find("Exec=\"" + fs::read_symlink("/proc/self/exe").string() + "\"\n"), std::string::npos);
+  EXPECT_NE(text.find("Type=Application\n"), std::string::npos);
 
   ASSERT_TRUE(autostart_disable().ok());
   EXPECT_FALSE(enabled());
@@ -79,6 +86,68 @@ std::string exec_line(const std::string& entry) {
     if (line.starts_with("Exec=")) return line;
   }
   return "(no Exec line)";
+}
+
+// The running program is a file the test holds open, as the kernel holds the
+// program file: its link in /proc names the file as /proc/self/exe would,
+// " (deleted)" included once the file is replaced or removed. What stands at
+// the program's and the entry's places differs from row to row.
+TEST_F(Autostart, EnableNamesTheProgramFileAsItStandsAndWritesOnlyItsOwnEntry) {
+  const fs::path temporary = entry().string() + ".tmp";
+  const fs::path victim = home_ / "victim";
+  const auto install = [](const fs::path& at) {
+    fs::copy_file("/bin/true", at, fs::copy_options::overwrite_existing);
+    fs::permissions(at, fs::perms::owner_all);
+  };
+  struct Case {
+    const char* what;
+    const char* program_name;
+    std::function<void(const fs::path& program)> meanwhile;
+    bool enables;
+    const char* error;
+  } cases[] = {
+      {"the program file in place", "tovik", [](const fs::path&) {}, true, ""},
+      {"a name that ends like the kernel's mark", "tovik (deleted)", [](const fs::path&) {}, true, ""},
+      {"the program file replaced, as by an upgrade or a rebuild", "tovik",
+       [&](const fs::path& program) {
+         install(program.string() + ".new");
+         fs::rename(program.string() + ".new", program);
+       },
+       true, ""},
+      {"the program file removed", "tovik", [](const fs::path& program) { fs::remove(program); }, false,
+       "cannot find the program file"},
+      {"a link at the temporary name", "tovik",
+       [&](const fs::path&) { fs::create_symlink(victim, temporary); }, true, ""},
+      {"a file left at the temporary name", "tovik",
+       [&](const fs::path&) { std::ofstream(temporary) << "half an entry"; }, true, ""},
+      {"a folder at the entry's path", "tovik",
+       [&](const fs::path&) { fs::create_directories(entry() / "inside"); }, false, "cannot write"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home_);
+    fs::create_directories(entry().parent_path());
+    std::ofstream(victim) << "someone else's file";
+    const fs::path program = home_ / "bin" / c.program_name;
+    fs::create_directories(program.parent_path());
+    install(program);
+    const int running = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(running, 0);
+    c.meanwhile(program);
+
+    Result<Done, SystemError> enabled_now =
+        autostart_enable_for(("/proc/self/fd/" + std::to_string(running)).c_str());
+    ::close(running);
+    EXPECT_EQ(enabled_now.ok(), c.enables) << (enabled_now.ok() ? "" : enabled_now.error().message);
+    EXPECT_EQ(enabled(), c.enables);
+    if (enabled_now.ok()) {
+      EXPECT_EQ(exec_line(file_text(entry())), "Exec=\"" + program.string() + "\"");
+    } else {
+      EXPECT_NE(enabled_now.error().message.find(c.error), std::string::npos) << enabled_now.error().message;
+    }
+    EXPECT_EQ(file_text(victim), "someone else's file");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+  }
 }
 
 // The Exec line as written. GLib's reading accepts an unescaped "$" or "`"

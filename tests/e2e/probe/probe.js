@@ -35,6 +35,13 @@ async function bridgeScenario({ port }) {
   await reportOutcome("show", bridge.invoke("window|show", { label: "main" }));
   await reportOutcome("open-file", bridge.invoke("opener|open_url", { url: "file:///etc/passwd" }));
   await reportOutcome("bad-args", bridge.invoke("label_tray", { quit: 5 }));
+  // Nesting past the bridge's limit is refused before the native side reads
+  // the message, with the key or without it.
+  const deep = "[".repeat(60000) + "]".repeat(60000);
+  await reportOutcome("deep-text", handler.postMessage(`{"command":"system_language","args":{"a":${deep}}}`));
+  let body = [];
+  for (let level = 0; level < 40; level += 1) body = [body];
+  await reportOutcome("deep-body", bridge.invoke("api_request", { method: "POST", path: "/devices/a/commands", body }));
 
   await reportOutcome("fetch", fetch(`http://127.0.0.1:${port}/data`).then((r) => r.status));
   await reportOutcome("own-origin", fetch("/index.html").then((r) => r.status));
