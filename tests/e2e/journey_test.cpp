@@ -364,5 +364,30 @@ TEST_F(Journey, EachOpeningReadsEachStaleStatusOnce) {
     ASSERT_TRUE(shown(*tovik, false));
   }
 }
+// Every Escape on the shown popup closes it, also the first one after an
+// opening that follows a close by Escape; and the next click on the icon
+// opens it again.
+TEST_F(Journey, EscapeClosesThePopupAtEveryOpening) {
+  auto tovik = start({"LANGUAGE=en"});
+  PageUser user(*tovik);
+  ASSERT_TRUE(user.wait_for(is(heading, "Connect SwitchBot")));
+  for (int opening = 1; opening <= 20; ++opening) {
+    SCOPED_TRACE("opening " + std::to_string(opening));
+    click_icon();
+    ASSERT_TRUE(shown(*tovik, true));
+    // As the user sees it before pressing the key: on screen, with the
+    // keyboard's focus, and the page told so.
+    ASSERT_TRUE(iterate_until([&] {
+      std::optional<XWindow> popup = program_window(tovik->pid());
+      return popup && focused_window() == popup->id;
+    })) << "the popup took no focus";
+    ASSERT_TRUE(user.wait_for("document.hasFocus()"));
+    PageUser::key("Escape");
+    ASSERT_TRUE(shown(*tovik, false)) << "Escape did not close the popup";
+  }
+  click_icon();
+  EXPECT_TRUE(shown(*tovik, true)) << "the click after the last Escape did not open the popup";
+}
+
 }  // namespace
 }  // namespace tovik::testing
