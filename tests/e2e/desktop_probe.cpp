@@ -124,6 +124,12 @@ std::optional<XWindow> program_window(pid_t pid) {
   return std::nullopt;
 }
 
+std::string focused_window() {
+  std::string id = command_output("xdotool getwindowfocus 2>/dev/null");
+  while (!id.empty() && id.back() == '\n') id.pop_back();
+  return id;
+}
+
 LoopbackListener::LoopbackListener() {
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};

@@ -62,6 +62,8 @@ struct XWindow {
 
 // The program's popup window "Tovik" (mapped or not), if any.
 std::optional<XWindow> program_window(pid_t pid);
+// The id of the window that has the keyboard focus, as XWindow::id gives it.
+std::string focused_window();
 // Runs a command line and returns its standard output.
 std::string command_output(const std::string& command);
 

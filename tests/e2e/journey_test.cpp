@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <variant>
@@ -40,6 +41,9 @@ constexpr int icon_x = 1700, icon_y = 1070;
 // Keys as long as SwitchBot's, so that one paste of both is told apart.
 const std::string token = "3f9c2a7d5e1b4c8a9d0e6f2b7a1c5d3e8f4a0b6c2d7e9f1a3b5c7d9e0f2a4b6c8d";
 const std::string secret = "a1b2c3d4e5f6a7b8c9d0e1f2a3b4c5d6";
+
+// The time at which the program signed a request, in ms since the epoch.
+long long signed_at(const ReceivedRequest& request) { return std::stoll(request.header("t").value_or("0")); }
 
 class Journey : public ::testing::Test {
  protected:
@@ -92,6 +96,36 @@ class Journey : public ::testing::Test {
     for (std::size_t i = all.size() > 8 ? all.size() - 8 : 0; i < all.size(); ++i)
       out += "\n" + all[i].method + " " + all[i].path;
     return out;
+  }
+
+  struct CommandAndReread {
+    ReceivedRequest command, reread;
+  };
+
+  // The first command to `device` received after the first `skipped`
+  // requests, and the read of its status that followed it. The page also
+  // reads statuses when the popup gains the focus, every stale one at once:
+  // a read of the device signed within a second of another device's read is
+  // one of those.
+  std::optional<CommandAndReread> command_and_reread(const std::string& device, std::size_t skipped) {
+    const std::string commands = "/v1.1/devices/" + device + "/commands";
+    const std::string status = "/v1.1/devices/" + device + "/status";
+    std::vector<ReceivedRequest> all = cloud_.requests();
+    auto command = std::find_if(all.begin() + static_cast<std::ptrdiff_t>(std::min(skipped, all.size())),
+                                all.end(), [&](const ReceivedRequest& r) { return r.path == commands; });
+    if (command == all.end()) return std::nullopt;
+    const auto is_status_read = [](const ReceivedRequest& r) {
+      return r.method == "GET" && r.path.starts_with("/v1.1/devices/") && r.path.ends_with("/status");
+    };
+    for (auto read = command + 1; read != all.end(); ++read) {
+      if (read->path != status) continue;
+      const bool accompanied = std::any_of(command + 1, all.end(), [&](const ReceivedRequest& other) {
+        return is_status_read(other) && other.path != status &&
+               std::abs(signed_at(other) - signed_at(*read)) < 1000;
+      });
+      if (!accompanied) return CommandAndReread{*command, *read};
+    }
+    return std::nullopt;
   }
 
   bool keyring_holds_pair() {
@@ -155,19 +189,20 @@ TEST_F(Journey, FromFirstStartToSignOut) {
   EXPECT_TRUE(keyring_holds_pair());
 
   // 3. The lamp's quick toggle: on at once, "turnOn" sent over a connection
-  //    that is already open, and the status read again 2.5 s later.
+  //    that is already open, and the status read again 2.5 s later, as the
+  //    program's clock tells: the test's own delays on a loaded machine
+  //    (the key's tool ending, this process waiting for a turn) do not count.
   const int connections = cloud_.tls_connections();
-  const std::size_t status_reads = sent("GET", "/v1.1/devices/C0FFEE000001/status").size();
+  const std::size_t earlier = cloud_.requests().size();
   ASSERT_TRUE(user.click(in_card("Desk Lamp", ".quick .switch")));
-  const auto pressed = std::chrono::steady_clock::now();
   EXPECT_TRUE(user.wait_for(in_card("Desk Lamp", ".quick .switch") + ".checked", 2s));
+  std::optional<CommandAndReread> toggle;
   ASSERT_TRUE(
-      iterate_until([&] { return !sent("POST", "/v1.1/devices/C0FFEE000001/commands").empty(); }, 10s));
-  EXPECT_EQ(json::parse(sent("POST", "/v1.1/devices/C0FFEE000001/commands").front().body),
+      iterate_until([&] { return (toggle = command_and_reread("C0FFEE000001", earlier)).has_value(); }, 30s))
+      << "no read of the lamp's status of its own after the command" << last_requests();
+  EXPECT_EQ(json::parse(toggle->command.body),
             json({{"command", "turnOn"}, {"parameter", "default"}, {"commandType", "command"}}));
-  ASSERT_TRUE(iterate_until(
-      [&] { return sent("GET", "/v1.1/devices/C0FFEE000001/status").size() > status_reads; }, 10s));
-  EXPECT_GE(std::chrono::steady_clock::now() - pressed, 2400ms);
+  EXPECT_GE(signed_at(toggle->reread) - signed_at(toggle->command), 2500);
   EXPECT_EQ(cloud_.tls_connections(), connections) << "the toggle opened a connection of its own";
 
   // 4. A scene runs; the lock asks before it unlocks; the scan finds the
@@ -364,5 +399,31 @@ TEST_F(Journey, EachOpeningReadsEachStaleStatusOnce) {
     ASSERT_TRUE(shown(*tovik, false));
   }
 }
+
+// Every Escape on the shown popup closes it, also the first one after an
+// opening that follows a close by Escape; and the next click on the icon
+// opens it again.
+TEST_F(Journey, EscapeClosesThePopupAtEveryOpening) {
+  auto tovik = start({"LANGUAGE=en"});
+  PageUser user(*tovik);
+  ASSERT_TRUE(user.wait_for(is(heading, "Connect SwitchBot")));
+  for (int opening = 1; opening <= 20; ++opening) {
+    SCOPED_TRACE("opening " + std::to_string(opening));
+    click_icon();
+    ASSERT_TRUE(shown(*tovik, true));
+    // As the user sees it before pressing the key: on screen, with the
+    // keyboard's focus, and the page told so.
+    ASSERT_TRUE(iterate_until([&] {
+      std::optional<XWindow> popup = program_window(tovik->pid());
+      return popup && focused_window() == popup->id;
+    })) << "the popup took no focus";
+    ASSERT_TRUE(user.wait_for("document.hasFocus()"));
+    PageUser::key("Escape");
+    ASSERT_TRUE(shown(*tovik, false)) << "Escape did not close the popup";
+  }
+  click_icon();
+  EXPECT_TRUE(shown(*tovik, true)) << "the click after the last Escape did not open the popup";
+}
+
 }  // namespace
 }  // namespace tovik::testing

@@ -48,13 +48,6 @@ AssertionResult popup_becomes(pid_t pid, bool viewable, std::optional<XWindow>* 
   return AssertionFailure() << "the popup stayed " << (window->viewable ? "shown" : "hidden");
 }
 
-// The id of the window that has the keyboard focus.
-std::string focused_window() {
-  std::string id = command_output("xdotool getwindowfocus 2>/dev/null");
-  while (!id.empty() && id.back() == '\n') id.pop_back();
-  return id;
-}
-
 void click_at(int x, int y) {
   command_output("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
 }

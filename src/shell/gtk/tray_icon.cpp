@@ -1,6 +1,6 @@
 // Building the tray icon: a StatusNotifierItem where a watcher is on the
 // session bus, an XEmbed icon otherwise.
-#include "shell/gtk/tray_icon.h"
+#include "lib/shell/tray.h"
 
 #include <chrono>
 #include <memory>
@@ -41,11 +41,6 @@ class GtkTrayIcon final : public TrayIcon {
 }  // namespace
 
 Result<std::shared_ptr<TrayIcon>, SystemError> build_tray_icon(const TrayIconSpec& spec) {
-  return build_tray_icon_within(spec, xembed_tray_wait);
-}
-
-Result<std::shared_ptr<TrayIcon>, SystemError> build_tray_icon_within(const TrayIconSpec& spec,
-                                                                      std::chrono::milliseconds tray_wait) {
   std::shared_ptr<GtkTrayMenu> menu;
   if (spec.menu) {
     menu = std::dynamic_pointer_cast<GtkTrayMenu>(spec.menu);
@@ -65,7 +60,7 @@ Result<std::shared_ptr<TrayIcon>, SystemError> build_tray_icon_within(const Tray
     xembed = start_xembed_icon(spec, image, menu.get());
     // Without a tray the icon would never show, and the program could be
     // neither reached nor quit.
-    if (!wait_until_embedded(*xembed, tray_wait)) {
+    if (!wait_until_embedded(*xembed, xembed_tray_wait)) {
       if (menu) menu->set_on_choice(nullptr);
       return tray_error(
           "no system tray took the icon: neither a StatusNotifierItem host nor an XEmbed tray is running");

@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +15,6 @@
 #include "desktop-fixture/gtk_test_desktop.h"
 #include "lib/shell/tray.h"
 #include "shell/gtk/gtk_test_support.h"
-#include "shell/gtk/tray_icon.h"
 
 namespace tovik {
 namespace {
@@ -81,26 +81,32 @@ TrayIconSpec icon_alone() {
   return spec;
 }
 
-// Without any tray the icon could never be reached, nor the program quit:
-// building it fails, with the message that ends the program at start-up.
-TEST(XembedTrayWait, NoTrayIsTheStartUpError) {
-  auto icon = build_tray_icon_within(icon_alone(), 300ms);
+// An XEmbed tray gets ten seconds to take the icon: at login the panel may
+// start a little after the program. Without any tray within them the icon
+// could never be reached, nor the program quit: building it fails, with the
+// message that ends the program at start-up, once the whole wait is over.
+TEST(XembedTrayWait, NoTrayWithinTheWaitIsTheStartUpError) {
+  const auto start = std::chrono::steady_clock::now();
+  auto icon = build_tray_icon(icon_alone());
+  const auto waited = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(icon.ok()) << "an icon that no tray took was built";
   EXPECT_EQ(
       icon.error().message,
       "tray: no system tray took the icon: neither a StatusNotifierItem host nor an XEmbed tray is running");
+  EXPECT_GE(waited, 10s) << "gave up before the wait was over";
+  // However slow the machine, it does end.
+  EXPECT_LT(waited, 30s);
 }
 
-// At login the panel may start after the program: a tray that comes 3 s
-// later still takes the icon. The one tray test that waits for time itself.
-TEST(XembedTrayWait, ATrayThatComesThreeSecondsLateTakesTheIcon) {
-  std::vector<std::string> late_trayer = {"sh", "-c", "sleep 3; exec \"$0\" \"$@\""};
+// A tray that comes half-way through the wait takes the icon.
+TEST(XembedTrayWait, ATrayThatComesFiveSecondsLateTakesTheIcon) {
+  std::vector<std::string> late_trayer = {"sh", "-c", "sleep 5; exec \"$0\" \"$@\""};
   for (std::string& arg : trayer_command()) late_trayer.push_back(std::move(arg));
   const auto start = std::chrono::steady_clock::now();
   ChildProcess trayer(late_trayer);
   auto icon = build_tray_icon(icon_alone());
   ASSERT_TRUE(icon.ok()) << icon.error().message;
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 3s) << "the tray came before its time";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 5s) << "the tray came before its time";
   EXPECT_TRUE(iterate_until([] { return embedded_icon().has_value(); }));
 }
 

@@ -180,18 +180,33 @@ describe("the listeners", () => {
     expect(warmUps()).toBe(1);
   });
 
-  it("Escape closes an open confirmation first, then hides the window", async () => {
+  // Whether the page marked the press and the release of Escape handled: the
+  // web view hands an unhandled key back to the window, hidden by then.
+  const pressEscape = () =>
+    ["keydown", "keyup"].map((type) => {
+      const event = new KeyboardEvent(type, { key: "Escape", cancelable: true });
+      document.dispatchEvent(event);
+      return event.defaultPrevented;
+    });
+
+  it("Escape closes an open confirmation first, then hides the window, and keeps the key", async () => {
     await startPage({ answer: shell({ has_credentials: false }) });
     page.askConfirmation("Unlock Front Door?", () => undefined);
-    document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }));
+    expect(pressEscape()).toEqual([true, true]);
     await vi.advanceTimersByTimeAsync(0);
     expect(page.state.confirm).toBeUndefined();
     expect(commands()).not.toContain("window|hide");
-    document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }));
+    expect(pressEscape()).toEqual([true, true]);
     await vi.waitFor(
       () => expect(page.calls.at(-1)).toEqual({ command: "window|hide", args: { label: "main" } }),
       patience,
     );
+  });
+
+  it("in a plain browser leaves Escape to the browser when no confirmation is open", async () => {
+    vi.spyOn(console, "info").mockImplementation(() => undefined);
+    await startPage();
+    expect(pressEscape()).toEqual([false, false]);
   });
 
   it.each([

@@ -95,14 +95,24 @@ function addListeners(): void {
   setInterval(() => {
     if (inApp && !backend().isDemo && document.hasFocus()) void warmUp();
   }, warmUpEveryMs);
+  // Escape's press and release are marked handled where the page acts on
+  // them. WebKitGTK gives a key that the page leaves unhandled back to the
+  // window; when Escape has hidden the window by then, that key is dropped on
+  // the way, and the web view passes the next key press to the window instead
+  // of the page: the first Escape after the next opening would be lost.
   document.addEventListener("keydown", (event) => {
     if (event.key !== "Escape") return;
     if (state.confirm !== undefined) {
+      event.preventDefault();
       state.confirm = undefined;
       render();
-    } else {
+    } else if (inApp) {
+      event.preventDefault();
       void hideWindow();
     }
+  });
+  document.addEventListener("keyup", (event) => {
+    if (event.key === "Escape" && inApp) event.preventDefault();
   });
   // Captured, so that no control can keep a press from being noted.
   window.addEventListener(
