@@ -105,15 +105,27 @@ async function toSettings(page: Page, name: string): Promise<void> {
 }
 
 describe("axe finds nothing wrong", () => {
-  it("on every screen of the demo", async () => {
-    const page = await demo({ stored: JSON.stringify({ customButtons: { "demo-tv": ["Dance"] } }) });
+  // The demo's screens in three walks, each from a fresh page, so that a walk
+  // stays well inside a test's time on a busy machine.
+  it("on the main screen, with the scan's offer and with every card open", async () => {
+    const page = await demo({});
     const { found, check } = checker(page);
     await check("main, with the scan's offer");
     await page.getByRole("button", { name: "Not now" }).press("Enter");
     await openEveryCard(page);
     await check("main, every card open with its advanced options");
+    expect(found).toEqual(withoutFindings(found));
+    expect(await violations(page)).toEqual([]);
+    await page.close();
+  });
 
+  it("on a remote's custom-button editor, an error toast and the unlock confirmation", async () => {
+    const page = await demo({
+      stored: JSON.stringify({ buttonScanAsked: true, customButtons: { "demo-tv": ["Dance"] } }),
+    });
+    const { found, check } = checker(page);
     const tv = page.locator(".card", { has: page.locator(".name", { hasText: "Living Room TV" }) });
+    await tv.locator(".card-open").press("Enter");
     await tv.getByRole("button", { name: "Edit", exact: true }).press("Enter");
     await check("a remote's custom-button editor");
     await tv.getByRole("button", { name: "Done", exact: true }).press("Enter");
@@ -123,8 +135,14 @@ describe("axe finds nothing wrong", () => {
     await page.getByRole("switch", { name: "Lock for Front Door" }).first().press("Space");
     await page.getByRole("alertdialog").waitFor();
     await check("the unlock confirmation");
-    await page.keyboard.press("Escape");
+    expect(found).toEqual(withoutFindings(found));
+    expect(await violations(page)).toEqual([]);
+    await page.close();
+  });
 
+  it("on settings, and while a scan runs", async () => {
+    const page = await demo({ stored: JSON.stringify({ buttonScanAsked: true }) });
+    const { found, check } = checker(page);
     await toSettings(page, "Settings");
     await check("settings");
     await page.getByRole("button", { name: "Find custom buttons" }).press("Enter");
