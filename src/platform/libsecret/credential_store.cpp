@@ -119,6 +119,8 @@ StoreFailure system_failure(std::string_view what, GError* error) {
   return StoreFailure{StoreFailure::Kind::system, std::move(description)};
 }
 
+// The page knows this text: its setup screen then asks the user to unlock
+// the keyring, in the user's language.
 StoreFailure locked_failure() {
   return StoreFailure{StoreFailure::Kind::system, "The system keyring is locked; unlock it and try again"};
 }
