@@ -23,17 +23,6 @@ async function openSetup(userAgent?: string): Promise<void> {
   page.render();
 }
 
-// The setup state with nothing typed and no check running.
-const idleSetup = {
-  token: "",
-  secret: "",
-  reveal: false,
-  checking: false,
-  failure: undefined,
-  keyring: undefined,
-  askingKeyring: false,
-};
-
 const box = (name: string) => document.querySelector<HTMLInputElement>(`input[name=${name}]`)!;
 const connectButton = () => document.querySelector<HTMLButtonElement>(".btn.primary")!;
 const statusLine = () => document.querySelector(".btn.primary + p")!;
@@ -150,7 +139,7 @@ describe("the setup view", () => {
       "/scenes",
     ]);
     // The typed pair is not kept once it is stored.
-    expect(page.state.setup).toEqual(idleSetup);
+    expect(page.state.setup).toEqual(page.newSetupState());
   });
 
   it("finishes a check that answers once the user went into the demo and came back to this screen", async () => {
@@ -189,6 +178,6 @@ describe("the setup view", () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(page.backend().isDemo).toBe(true);
     expect(page.prefs.demo).toBe(true);
-    expect(page.state.setup).toEqual(idleSetup);
+    expect(page.state.setup).toEqual(page.newSetupState());
   });
 });
