@@ -76,22 +76,29 @@ TEST_F(SaveCredentialsTest, TrimmedPairIsVerifiedStoredAndCached) {
   EXPECT_TRUE(loaded.value() == good());
 }
 
-TEST_F(SaveCredentialsTest, EmptyAfterTrimmingIsInvalidInputAndSendsNothing) {
+// An empty key, or one that cannot be sent (the whole rule has a table of its
+// own), once trimmed.
+TEST_F(SaveCredentialsTest, UnusablePairIsInvalidInputAndSendsNothing) {
   save_good_pair();
-  const std::pair<std::string, std::string> cases[] = {
-      {"", "secret"},
-      {"   ", "secret"},
-      {"token", "\xE2\x80\x83\n\t"},
-      {"\xC2\x85", "\xE2\x80\xAF"},
+  const std::string both_needed = "Both the token and the secret are needed";
+  const std::string rule =
+      " can hold only letters A–Z, digits and symbols, without spaces, and at most 256 characters.";
+  const std::string cases[][3] = {
+      {"", "secret", both_needed},
+      {"   ", "secret", both_needed},
+      {"token", "\xE2\x80\x83\n\t", both_needed},
+      {"\xC2\x85", "\xE2\x80\xAF", both_needed},
+      {"  tok en  ", "secret", "“Token”" + rule},
+      {"token", "\tsec\tret\n", "“Secret key”" + rule},
+      {std::string(257, 't'), "secret", "“Token”" + rule},
   };
-  for (const auto& [token, secret] : cases) {
+  for (const auto& [token, secret, message] : cases) {
     auto saved = save(token, secret);
     ASSERT_FALSE(saved.ok());
-    EXPECT_EQ(saved.error(),
-              (CommandError{"invalid_input", std::nullopt, "Both the token and the secret are needed"}));
+    EXPECT_EQ(saved.error(), (CommandError{"invalid_input", std::nullopt, message}));
     expect_unchanged(good());
   }
-  EXPECT_TRUE(cloud().requests().empty()) << "no request for an empty token or secret";
+  EXPECT_TRUE(cloud().requests().empty()) << "no request for an unusable token or secret";
 }
 
 TEST_F(SaveCredentialsTest, FailedVerificationStoresNothingAndKeepsOldPairAndCache) {
@@ -120,18 +127,15 @@ TEST_F(SaveCredentialsTest, FailedVerificationStoresNothingAndKeepsOldPairAndCac
   }
 }
 
-// Verified, but over the store's limit of 1280 UTF-16 code units: a keychain
-// failure, and the old pair stays in the keyring and in the cache.
-TEST_F(SaveCredentialsTest, TooLongForTheStoreIsAKeychainFailure) {
-  save_good_pair();
-  const std::string long_token(1300, 'T');
-  cloud().set_credentials(long_token, cloud().secret());
-  auto saved = save(long_token, cloud().secret());
-  ASSERT_FALSE(saved.ok());
-  EXPECT_EQ(saved.error().kind, "keychain");
-  EXPECT_FALSE(saved.error().message.empty());
-  EXPECT_EQ(cloud().requests().size(), 1u) << "verified first";
-  expect_unchanged(good());
+// The longest pair the rule lets through, every character of it one that its
+// stored text escapes, still fits the store's 1280 UTF-16 code units: no
+// pair is verified with SwitchBot only to be refused by the store.
+TEST_F(SaveCredentialsTest, TheLongestSendablePairFitsTheStore) {
+  const Credentials longest{std::string(256, '"'), std::string(256, '\\')};
+  cloud().set_credentials(longest.token, longest.secret);
+  auto saved = save(longest.token, longest.secret);
+  ASSERT_TRUE(saved.ok()) << saved.error().message;
+  EXPECT_TRUE(stored() == stored_text(longest));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "switchbot/allow_list.h"
 #include "switchbot/cloud_client.h"
 #include "switchbot/send_signed.h"
+#include "switchbot/sendable_credentials.h"
 #include "switchbot/settings.h"
 #include "switchbot/signing.h"
 
@@ -64,9 +65,10 @@ Result<JsonText> answer_of(const HttpOutcome& outcome) {
 
 void send_signed_request(const std::function<HttpClient&()>& client, std::string_view base_url,
                          ApiRequest request, ApiAnswer on_answer) {
-  // The allow-list runs before the clock, the random source or the client
-  // (which a first use would create) are touched.
+  // The allow-list and the credentials' check run before the clock, the
+  // random source or the client (which a first use would create) are touched.
   if (auto refused = check_allowed(request.method, request.path)) return on_answer(std::move(*refused));
+  if (auto refused = unsendable_credentials(request.credentials)) return on_answer(std::move(*refused));
   client().send(
       build_request(base_url, request),
       [on_answer = std::move(on_answer)](const HttpOutcome& outcome) { on_answer(answer_of(outcome)); });

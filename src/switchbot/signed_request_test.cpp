@@ -180,10 +180,13 @@ TEST_F(SignedRequest, CloudChecksTheSignature) {
                "wrong secret");
 
   // Secrets of 64 bytes or fewer are used as the key directly, longer ones
-  // hashed first; a tab is a valid header byte.
-  for (const auto& [token, secret] : {std::pair<std::string, std::string>{"to\tken", std::string(64, 's')},
-                                      {"long-secret", std::string(65, 's')},
-                                      {"longer-secret", std::string(200, 'x')}}) {
+  // hashed first; a token may hold every visible ASCII character.
+  std::string visible_ascii;
+  for (char c = '!'; c <= '~'; ++c) visible_ascii += c;
+  for (const auto& [token, secret] :
+       {std::pair<std::string, std::string>{visible_ascii, std::string(64, 's')},
+        {"long-secret", std::string(65, 's')},
+        {"longer-secret", std::string(256, 'x')}}) {
     cloud().set_credentials(token, secret);
     Result<json> got =
         await(signed_request(ApiRequest{"GET", "/scenes", std::nullopt, Credentials{token, secret}}));
@@ -191,14 +194,47 @@ TEST_F(SignedRequest, CloudChecksTheSignature) {
   }
 }
 
-TEST_F(SignedRequest, BadHeaderByteFailsBeforeAnythingIsSent) {
-  for (const char* token : {"tok\nen", "tok\ren", "tok\x01", "tok\x7F", "t\xC3\xA9"}) {
+// A token or secret that cannot travel (the whole rule has a table of its
+// own) is refused at once, naming the key at fault, and nothing is sent.
+TEST_F(SignedRequest, CredentialsThatCannotBeSentAreRefusedAtOnce) {
+  const std::pair<Credentials, std::string_view> cases[] = {
+      {{"tok en", "secret"}, "“Token”"},
+      {{"tok\ten", "secret"}, "“Token”"},
+      {{"tok\nen", "secret"}, "“Token”"},
+      {{"t\xC3\xA9", "secret"}, "“Token”"},
+      {{std::string(100 * 1024, 't'), "secret"}, "“Token”"},
+      {{"token", "sec ret"}, "“Secret key”"},
+  };
+  for (const auto& [credentials, named] : cases) {
     ApiRequest request = api("GET", "/devices");
-    request.credentials.token = token;
-    Result<json> got = await(signed_request(request));
-    ASSERT_FALSE(got.ok());
-    EXPECT_EQ(got.error().kind, "network");
-    EXPECT_EQ(got.error().message.find(token), std::string::npos) << "the message never holds the token";
+    request.credentials = credentials;
+    std::future<Result<JsonText>> future = signed_request(request);
+    EXPECT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::ready) << named;
+    Result<JsonText> got = await<Result<JsonText>>(std::move(future));
+    ASSERT_FALSE(got.ok()) << named;
+    EXPECT_EQ(got.error().kind, "invalid_input");
+    EXPECT_TRUE(got.error().message.starts_with(named)) << got.error().message;
+  }
+  EXPECT_TRUE(cloud().requests().empty());
+  EXPECT_EQ(cloud().tls_connections(), 0);
+}
+
+// The client itself never sends a header value with a byte outside 32..126
+// other than the tab: a line break would start a header of its own.
+TEST_F(SignedRequest, ClientRefusesAHeaderValueItCannotSend) {
+  for (const char* value : {"a\nb", "a\rb", "a\x01", "a\x7F", "\xC3\xA9"}) {
+    HttpRequest request;
+    request.method = "GET";
+    request.url = cloud().base_url() + "/devices";
+    request.headers = {{"authorization", value}};
+    auto done = std::make_shared<std::promise<HttpOutcome>>();
+    std::future<HttpOutcome> outcome = done->get_future();
+    cloud_client().send(std::move(request), [done](HttpOutcome got) { done->set_value(std::move(got)); });
+    EXPECT_EQ(outcome.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "refused at once";
+    HttpOutcome got = await(std::move(outcome));
+    ASSERT_TRUE(std::holds_alternative<HttpFailure>(got));
+    EXPECT_EQ(std::get<HttpFailure>(got).description.find(value), std::string::npos)
+        << "never holds the value";
   }
   EXPECT_TRUE(cloud().requests().empty());
   EXPECT_EQ(cloud().tls_connections(), 0);

@@ -97,5 +97,29 @@ TEST_F(AccountInProgram, ConnectsSwitchesStartAtLoginAndLanguageThenSignsOut) {
   EXPECT_TRUE(std::holds_alternative<StoreNoEntry>(keyring_item()->read_password()));
 }
 
+// Keys stored, the keyring locked at start: the setup screen says so above
+// its boxes instead of asking for the keys again, and once the user has
+// unlocked the keyring, Retry finds them and the devices show.
+TEST_F(AccountInProgram, ALockedKeyringAtStartIsSaidAndRetryFindsTheKeys) {
+  ASSERT_TRUE(std::holds_alternative<StoreOk>(
+      keyring_item()->write_password(stored_text({cloud_.token(), cloud_.secret()}))));
+  ASSERT_TRUE(test_desktop.desktop().lock_keyring());
+  PageFolder folder({TOVIK_PAGE_STEPS_SCRIPT});
+  std::vector<std::string> env = program_environment(home_, cloud_);
+  env.insert(env.end(), {"TOVIK_PROBE_PAGE_DIR=" + folder.path(), "LANGUAGE=en"});
+  ChildProcess tovik({TOVIK_PROBE}, env);
+  ASSERT_TRUE(watcher_.wait_registered(20s).has_value());
+
+  step(tovik, {{"do", "wait"},
+               {"selector", ".content > .stack .error"},
+               {"text",
+                "Your system keyring is locked, so Tovik can't tell whether your keys are stored. Unlock it, "
+                "then try again."}});
+  EXPECT_TRUE(cloud_.requests().empty());
+  ASSERT_TRUE(test_desktop.desktop().unlock_keyring());
+  step(tovik, {{"do", "click"}, {"selector", "button"}, {"text", "Retry"}});
+  step(tovik, {{"do", "wait"}, {"selector", ".name"}, {"text", "Desk Lamp"}});
+}
+
 }  // namespace
 }  // namespace tovik::testing

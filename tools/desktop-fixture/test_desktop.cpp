@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 constexpr std::chrono::seconds start_limit{60};
 
 constexpr const char* secrets_name = "org.freedesktop.secrets";
+// Not empty: with an empty one the daemon tries to prompt.
+constexpr const char* keyring_password = "test";
 constexpr const char* secrets_root = "/org/freedesktop/secrets";
 
 std::optional<std::string> variable(const char* name) {
@@ -238,9 +240,8 @@ void TestDesktop::start_keyring() {
       std::vector<std::string>{"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets",
                                "--control-directory=" + (scratch_ / "run" / "keyring").string()},
       scratch_environment());
-  // A password that is not empty: with an empty one the daemon tries to
-  // prompt. The daemon creates its login keyring with it, unlocked.
-  keyring_->write_line("test");
+  // The daemon creates its login keyring with this password, unlocked.
+  keyring_->write_line(keyring_password);
   keyring_->close_stdin();
   if (!iterate_until([] { return !default_collection().empty(); }, start_limit)) {
     failure_ = "gnome-keyring-daemon did not start";
@@ -266,6 +267,32 @@ bool TestDesktop::lock_keyring() {
   if (locked == nullptr) return false;
   g_variant_unref(locked);
   return iterate_until([&] { return collection_locked(path); });
+}
+
+bool TestDesktop::unlock_keyring() {
+  const std::string path = default_collection();
+  if (path.empty()) return false;
+  // GNOME Keyring's own way to unlock without a prompt. The password goes as
+  // a secret of a plain session, which lives as long as the connection that
+  // opened it: the process's shared one, which `call` uses.
+  GVariant* opened = call(secrets_root, "org.freedesktop.Secret.Service", "OpenSession",
+                          g_variant_new("(sv)", "plain", g_variant_new_string("")), "(vo)");
+  if (opened == nullptr) return false;
+  const gchar* session = nullptr;
+  g_variant_get(opened, "(v&o)", nullptr, &session);
+  // The daemon read its password as a line, and kept the line's end.
+  const std::string password = std::string(keyring_password) + "\n";
+  GVariant* secret =
+      g_variant_new("(o@ay@ay@s)", session, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, nullptr, 0, 1),
+                    g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, password.data(), password.size(), 1),
+                    g_variant_new_string("text/plain"));
+  GVariant* unlocked =
+      call(secrets_root, "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
+           "UnlockWithMasterPassword", g_variant_new("(o@(oayays))", path.c_str(), secret), "()");
+  g_variant_unref(opened);
+  if (unlocked == nullptr) return false;
+  g_variant_unref(unlocked);
+  return iterate_until([&] { return !collection_locked(path); });
 }
 
 }  // namespace tovik::testing

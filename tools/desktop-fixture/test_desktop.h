@@ -44,6 +44,8 @@ class TestDesktop {
   // Locks the keyring's default collection, as the user or an idle timeout
   // would, and waits until the keyring reports it locked.
   bool lock_keyring();
+  // Unlocks it again with its password, as the user would, without a prompt.
+  bool unlock_keyring();
 
  private:
   void start_bus();

@@ -6,13 +6,18 @@
 // event loop's thread too, where an unlock prompt would hold the tray and the
 // popup for as long as the prompt waits (for ever, where no prompt can be
 // shown). A locked keyring is a failure that says so; the user unlocks it and
-// tries again.
+// tries again. For the same reason each operation gives up on a keyring that
+// does not answer after a few seconds.
 #include "platform/credential_store.h"
 
 #include <libsecret/secret.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/utf8.h"
 
@@ -63,14 +68,59 @@ struct ItemList {
   ~ItemList() { g_list_free_full(items, g_object_unref); }
 };
 
+// A keyring that answers does so in milliseconds. One that hangs (its name
+// owned, no answer coming) would hold each D-Bus call for 25 s, libsecret's
+// default, two of them in the first read of a process.
+constexpr std::chrono::seconds answer_limit{5};
+
+// The cancellable that every keyring call of one operation shares: it is
+// cancelled once the limit has passed, unless the operation ended first.
+// Only this cancels it, so a cancelled call is one that got no answer.
+class Deadline {
+ public:
+  Deadline() : cancellable_(g_cancellable_new()) {
+    timer_ = std::thread([this] {
+      std::unique_lock lock(mutex_);
+      if (!ended_.wait_for(lock, answer_limit, [this] { return done_; })) {
+        g_cancellable_cancel(cancellable_.get());
+      }
+    });
+  }
+  Deadline(const Deadline&) = delete;
+  Deadline& operator=(const Deadline&) = delete;
+  ~Deadline() {
+    {
+      const std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_one();
+    timer_.join();
+  }
+
+  GCancellable* cancellable() const { return cancellable_.get(); }
+
+ private:
+  GObjectPtr<GCancellable> cancellable_;
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread timer_;
+};
+
 StoreFailure system_failure(std::string_view what, GError* error) {
   std::string description(what);
   description += ": ";
-  description += error != nullptr && error->message != nullptr ? error->message : "unknown error";
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    description += "no answer within " + std::to_string(answer_limit.count()) + " seconds";
+  } else {
+    description += error != nullptr && error->message != nullptr ? error->message : "unknown error";
+  }
   g_clear_error(&error);
   return StoreFailure{StoreFailure::Kind::system, std::move(description)};
 }
 
+// The page knows this text: its setup screen then asks the user to unlock
+// the keyring, in the user's language.
 StoreFailure locked_failure() {
   return StoreFailure{StoreFailure::Kind::system, "The system keyring is locked; unlock it and try again"};
 }
@@ -81,11 +131,12 @@ class SecretServiceEntry final : public CredentialEntry {
       : service_(service), account_(account) {}
 
   StoreRead read_password() override {
+    const Deadline deadline;
     // Another thread or program may delete the item between the search that
     // finds it and the loading of its secret; then look again.
     for (int attempt = 0; attempt < max_attempts; ++attempt) {
       ItemList found;
-      GError* error = search(SECRET_SEARCH_LOAD_SECRETS, found);
+      GError* error = search(SECRET_SEARCH_LOAD_SECRETS, found, deadline);
       if (vanished(error)) continue;
       if (error != nullptr) return system_failure("Could not search the system keyring", error);
       if (found.items == nullptr) return StoreNoEntry{};
@@ -108,9 +159,10 @@ class SecretServiceEntry final : public CredentialEntry {
   }
 
   StoreDelete delete_password() override {
+    const Deadline deadline;
     for (int attempt = 0; attempt < max_attempts; ++attempt) {
       ItemList found;
-      GError* error = search(SECRET_SEARCH_ALL, found);
+      GError* error = search(SECRET_SEARCH_ALL, found, deadline);
       if (vanished(error)) continue;
       if (error != nullptr) return system_failure("Could not search the system keyring", error);
       if (found.items == nullptr) return StoreNoEntry{};
@@ -121,7 +173,8 @@ class SecretServiceEntry final : public CredentialEntry {
       }
       for (GList* at = found.items; at != nullptr; at = at->next) {
         // An item that someone else deleted meanwhile is gone all the same.
-        if (!secret_item_delete_sync(SECRET_ITEM(at->data), nullptr, &error) && !vanished(error)) {
+        if (!secret_item_delete_sync(SECRET_ITEM(at->data), deadline.cancellable(), &error) &&
+            !vanished(error)) {
           return system_failure("Could not delete from the system keyring", error);
         }
       }
@@ -132,11 +185,14 @@ class SecretServiceEntry final : public CredentialEntry {
 
  protected:
   StoreWrite write_checked_password(std::string_view text) override {
+    const Deadline deadline;
     GError* error = nullptr;
-    GObjectPtr<SecretService> secret_service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error));
+    GObjectPtr<SecretService> secret_service(
+        secret_service_get_sync(SECRET_SERVICE_NONE, deadline.cancellable(), &error));
     if (!secret_service) return system_failure("Could not reach the system keyring", error);
-    GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
-        secret_service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error));
+    GObjectPtr<SecretCollection> collection(
+        secret_collection_for_alias_sync(secret_service.get(), SECRET_COLLECTION_DEFAULT,
+                                         SECRET_COLLECTION_NONE, deadline.cancellable(), &error));
     if (error != nullptr) return system_failure("Could not open the system keyring", error);
     if (!collection) {
       return StoreFailure{StoreFailure::Kind::system, "The system keyring has no default collection"};
@@ -149,9 +205,9 @@ class SecretServiceEntry final : public CredentialEntry {
     // Creating the item also loads it back, which fails when a delete from
     // another thread or program comes in between; then write it again.
     for (int attempt = 0; attempt < max_attempts; ++attempt) {
-      GObjectPtr<SecretItem> item(secret_item_create_sync(collection.get(), &schema, attributes.get(),
-                                                          label.c_str(), value.get(),
-                                                          SECRET_ITEM_CREATE_REPLACE, nullptr, &error));
+      GObjectPtr<SecretItem> item(
+          secret_item_create_sync(collection.get(), &schema, attributes.get(), label.c_str(), value.get(),
+                                  SECRET_ITEM_CREATE_REPLACE, deadline.cancellable(), &error));
       if (item) return StoreOk{};
       if (!vanished(error)) return system_failure("Could not write to the system keyring", error);
     }
@@ -167,10 +223,11 @@ class SecretServiceEntry final : public CredentialEntry {
   }
 
   // Locked items are found too, and left locked. Returns the error, if any.
-  GError* search(int flags, ItemList& found) const {
+  GError* search(int flags, ItemList& found, const Deadline& deadline) const {
     GError* error = nullptr;
-    found.items = secret_service_search_sync(nullptr, &schema, new_attributes().get(),
-                                             static_cast<SecretSearchFlags>(flags), nullptr, &error);
+    found.items =
+        secret_service_search_sync(nullptr, &schema, new_attributes().get(),
+                                   static_cast<SecretSearchFlags>(flags), deadline.cancellable(), &error);
     return error;
   }
 

@@ -163,6 +163,98 @@ describe("storage the program cannot write", () => {
   });
 });
 
+describe("a keyring that cannot tell at start", () => {
+  const locked = { code: null, kind: "keychain", message: "The system keyring is locked; unlock it and try again" };
+  const silent = {
+    code: null,
+    kind: "keychain",
+    message: "Could not search the system keyring: no answer within 5 seconds",
+  };
+  const lockedText =
+    "Your system keyring is locked, so Tovik can't tell whether your keys are stored. Unlock it, then try again.";
+  const cache = { devices: [{ id: "OLD", name: "Old Lamp", kind: "physical", type: "Color Bulb" }], scenes: [], at: 1 };
+
+  // has_credentials answers in turn, each when the test settles it.
+  let settle: ((answer: unknown) => void)[] = [];
+  async function startWithKeyring(first: unknown, answers: Record<string, unknown> = {}): Promise<void> {
+    vi.spyOn(navigator, "userAgent", "get").mockReturnValue("Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15");
+    settle = [];
+    const others = shell(answers);
+    page = await freshPage({
+      stored: JSON.stringify({ cache }),
+      answer: (command, args) => {
+        if (command !== "has_credentials") return others(command, args);
+        return new Promise((resolve, reject) =>
+          settle.push((answer) => (answer instanceof Object ? reject(answer) : resolve(answer))),
+        );
+      },
+    });
+    const [{ mainView }, { setupView }] = await Promise.all([import("../views/main"), import("../views/setup")]);
+    page.registerView("main", mainView);
+    page.registerView("setup", setupView);
+    const started = page.startApp();
+    await vi.waitFor(() => expect(settle).toHaveLength(1), patience);
+    settle[0](first);
+    await started;
+  }
+  const notice = () => texts(".content > .stack:first-child .error");
+  const retry = () => document.querySelector<HTMLButtonElement>(".content > .stack:first-child button")!;
+
+  it.each([
+    ["locked", locked, lockedText],
+    [
+      "not answering",
+      silent,
+      "Tovik couldn't read your system keyring, so it can't tell whether your keys are stored. Make sure it's running and unlocked, then try again.",
+    ],
+  ])("when it is %s, shows the setup screen saying so above the boxes", async (_, failure, says) => {
+    await startWithKeyring(failure);
+    expect(page.state.screen).toBe("setup");
+    expect(notice()).toEqual([says]);
+    expect(retry().textContent).toBe("Retry");
+    expect(document.querySelector(".content > .stack:first-child ~ .stack input[name=token]")).not.toBeNull();
+    expect(texts(".toast")).toEqual([]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(commands()).not.toContain("api_request");
+  });
+
+  it("says so in the user's language", async () => {
+    await startWithKeyring(locked, { system_language: "ja_JP.UTF-8" });
+    expect(notice()).toEqual([
+      "システムのキーリングがロックされているため、キーが保存されているか分かりません。ロックを解除してから、もう一度お試しください。",
+    ]);
+  });
+
+  it("Retry asks again: the message stays while the keyring still cannot tell, then the account shows and loads", async () => {
+    await startWithKeyring(locked);
+    retry().click();
+    expect(retry().disabled).toBe(true);
+    settle[1](silent);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(page.state.screen).toBe("setup");
+    expect(notice()[0]).toMatch(/^Tovik couldn't read your system keyring/);
+    expect(retry().disabled).toBe(false);
+    retry().click();
+    settle[2](true);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(page.state.screen).toBe("main");
+    expect(page.backend().isDemo).toBe(false);
+    expect(texts(".name")).toEqual(["Old Lamp"]);
+    await vi.advanceTimersByTimeAsync(200);
+    expect(texts(".name")).toEqual(["Desk Lamp"]);
+  });
+
+  it("Retry that finds nothing stored shows the plain setup screen", async () => {
+    await startWithKeyring(locked);
+    retry().click();
+    settle[1](false);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(page.state.screen).toBe("setup");
+    expect(notice()).toEqual([]);
+    expect(document.querySelector("input[name=token]")).not.toBeNull();
+  });
+});
+
 describe("the listeners", () => {
   it("warm the connection every 45 s only in the program, off the demo, with the focus", async () => {
     await startPage({ answer: shell({ has_credentials: false }) });

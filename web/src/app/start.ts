@@ -1,8 +1,10 @@
 // Start-up: the language, the backend and the first screen, then the
 // page-wide listeners and the connection warm-up timer.
 import { inApp, storageWritable } from "../bridge";
-import { hasCredentials, systemLanguage, warmUp } from "../backends/commands";
+import { CloudBackend } from "../backends/cloud";
+import { checkCredentials, systemLanguage, warmUp } from "../backends/commands";
 import { DemoBackend } from "../backends/demo";
+import type { CommandError } from "../backends/errors";
 import { loadList, refreshOnOpening } from "../flows";
 import { prefs, tellSettingsNotSaved } from "../prefs";
 import { hideWindow } from "../shell";
@@ -12,6 +14,7 @@ import { liveRegions } from "./live";
 import {
   backend,
   choiceMade,
+  newSetupState,
   pointerReleased,
   render,
   renderSoonIfPending,
@@ -60,12 +63,26 @@ async function chooseLanguageAndScreen(): Promise<void> {
   if (prefs.demo) {
     setBackend(new DemoBackend());
     state.screen = "main";
-  } else if (await hasCredentials()) {
-    state.screen = "main";
-    if (prefs.cache !== undefined) state.list = { devices: prefs.cache.devices, scenes: prefs.cache.scenes };
   } else {
-    state.screen = "setup";
+    showStoredAccount(await checkCredentials());
   }
+}
+
+/**
+ * The screen for the answer of `checkCredentials`: the account on the main
+ * screen with its last known list, or the setup screen, which says why when
+ * the keyring could not tell. The caller renders and starts the load.
+ */
+export function showStoredAccount(stored: boolean | CommandError): void {
+  if (stored !== true) {
+    state.screen = "setup";
+    state.setup.keyring = stored === false ? undefined : stored;
+    return;
+  }
+  setBackend(new CloudBackend());
+  state.screen = "main";
+  state.setup = newSetupState();
+  if (prefs.cache !== undefined) state.list = { devices: prefs.cache.devices, scenes: prefs.cache.scenes };
 }
 
 function addListeners(): void {

@@ -55,10 +55,22 @@ export interface SetupState {
   checking: boolean;
   /** The last check's failure, worded for the status line. */
   failure: string | undefined;
+  /** Why the keyring could not tell whether a pair is stored (kind "keychain"). */
+  keyring: CommandError | undefined;
+  /** The keyring is being asked again; its Retry is disabled. */
+  askingKeyring: boolean;
 }
 
 export function newSetupState(): SetupState {
-  return { token: "", secret: "", reveal: false, checking: false, failure: undefined };
+  return {
+    token: "",
+    secret: "",
+    reveal: false,
+    checking: false,
+    failure: undefined,
+    keyring: undefined,
+    askingKeyring: false,
+  };
 }
 
 /** What the settings screen last learnt of start at login. */

@@ -153,10 +153,11 @@ describe("the command wrappers", () => {
   }
   const failing: Answer = () => Promise.reject({ code: null, kind: "keychain", message: "locked" });
 
-  it("say whether credentials are stored, and no when that cannot be told", async () => {
-    expect(await (await wrappers(async () => true)).hasCredentials()).toBe(true);
-    expect(await (await wrappers(async () => "true")).hasCredentials()).toBe(false);
-    expect(await (await wrappers(failing)).hasCredentials()).toBe(false);
+  it("say whether credentials are stored, why the keyring could not tell, and no for any other failure", async () => {
+    expect(await (await wrappers(async () => true)).checkCredentials()).toBe(true);
+    expect(await (await wrappers(async () => "true")).checkCredentials()).toBe(false);
+    expect(await (await wrappers(failing)).checkCredentials()).toMatchObject({ kind: "keychain", message: "locked" });
+    expect(await (await wrappers(() => Promise.reject("no such command"))).checkCredentials()).toBe(false);
   });
 
   it("take the web view's language when the system's cannot be had or is not text", async () => {

@@ -3,7 +3,7 @@
 // or replaced by a harmless answer.
 import { invoke } from "../bridge";
 import { mapDevices, type Device } from "./backend";
-import { toCommandError } from "./errors";
+import { toCommandError, type CommandError } from "./errors";
 
 async function converted<T>(call: Promise<T>): Promise<T> {
   try {
@@ -23,12 +23,17 @@ export function saveCredentials(token: string, secret: string): Promise<Device[]
   return converted(invoke("save_credentials", { token, secret }).then(mapDevices));
 }
 
-/** Whether credentials are stored; a failure to tell counts as none. */
-export async function hasCredentials(): Promise<boolean> {
+/**
+ * Whether credentials are stored, or the keyring's failure (kind "keychain")
+ * when it could not tell, so that the user learns why no account shows. Any
+ * other failure to tell counts as none stored.
+ */
+export async function checkCredentials(): Promise<boolean | CommandError> {
   try {
     return (await invoke("has_credentials", {})) === true;
-  } catch {
-    return false;
+  } catch (error) {
+    const failure = toCommandError(error);
+    return failure.kind === "keychain" ? failure : false;
   }
 }
 

@@ -270,6 +270,17 @@ describe("the account", () => {
     expect(page.calls.some((call) => call.args?.path === "/devices")).toBe(pair);
   });
 
+  it("leaves the demo to the setup screen, saying why, when the keyring cannot tell whether a pair is stored", async () => {
+    refuse.add("has_credentials");
+    await openSettings({ demo: true });
+    page.setBackend(new page.DemoBackend());
+    page.render();
+    button("Leave demo and use my SwitchBot account").click();
+    await eventually(() => expect(page.state.screen).toBe("setup"));
+    expect(texts(".content > .stack:first-child .error")[0]).toMatch(/^Tovik couldn't read .*, so it can't tell/);
+    expect(button("Retry")).toBeDefined();
+  });
+
   it("cannot leave the demo in a plain browser", async () => {
     await openSettings({}, { inApp: false });
     page.setBackend(new page.DemoBackend());

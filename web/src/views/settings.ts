@@ -19,7 +19,7 @@ import {
 import { inApp } from "../bridge";
 import type { Device } from "../backends/backend";
 import { CloudBackend } from "../backends/cloud";
-import { clearCredentials, hasCredentials, quitApp } from "../backends/commands";
+import { checkCredentials, clearCredentials, quitApp } from "../backends/commands";
 import { errorText } from "../backends/errors";
 import { onChoice } from "../choice";
 import { buildElement, type Child } from "../dom";
@@ -203,11 +203,13 @@ async function leaveDemo(): Promise<void> {
   prefs.demo = false;
   savePrefs();
   dropAccountWork();
-  if (await hasCredentials()) {
+  const stored = await checkCredentials();
+  if (stored === true) {
     setBackend(new CloudBackend());
     leaveSettings("main");
     void loadList();
   } else {
+    state.setup.keyring = stored === false ? undefined : stored;
     leaveSettings("setup");
     render();
   }

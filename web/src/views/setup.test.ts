@@ -23,9 +23,6 @@ async function openSetup(userAgent?: string): Promise<void> {
   page.render();
 }
 
-// The setup state with nothing typed and no check running.
-const idleSetup = { token: "", secret: "", reveal: false, checking: false, failure: undefined };
-
 const box = (name: string) => document.querySelector<HTMLInputElement>(`input[name=${name}]`)!;
 const connectButton = () => document.querySelector<HTMLButtonElement>(".btn.primary")!;
 const statusLine = () => document.querySelector(".btn.primary + p")!;
@@ -95,15 +92,31 @@ describe("the setup view", () => {
     connectButton().click();
     settle!.reject({ code: null, kind: "invalid_input", message: "Both the token and the secret are needed" });
     await vi.advanceTimersByTimeAsync(0);
-    typeInto("secret", "half typed");
+    typeInto("secret", "half-typed");
     page.render();
     expect(statusLine().className).toBe("hint error");
     expect(statusLine().textContent).toBe("Se necesitan el token y la clave secreta");
     expect(connectButton().disabled).toBe(false);
-    expect(box("secret").value).toBe("half typed");
+    expect(box("secret").value).toBe("half-typed");
     expect(page.state.screen).toBe("setup");
     connectButton().click();
     expect(statusLine().className).toBe("hint");
+  });
+
+  it.each([
+    ["a space inside the token", "3f9c 2a7d", "s".repeat(32), "«Token» solo admite letras de la A a la Z"],
+    ["a secret of 300 characters", "t".repeat(96), "s".repeat(300), "«Clave secreta» solo admite letras de la A a la Z"],
+  ])("refuses at Connect, unsent, a pair with %s, naming the box in the user's language", async (_, token, secret, says) => {
+    await openSetup();
+    (await import("../i18n")).setLanguage("es");
+    typeInto("token", token);
+    typeInto("secret", secret);
+    connectButton().click();
+    expect(page.calls.map((call) => call.command)).not.toContain("save_credentials");
+    expect(statusLine().className).toBe("hint error");
+    expect(statusLine().textContent).toMatch(new RegExp(`^${says}`));
+    expect(connectButton().disabled).toBe(false);
+    expect([box("token").value, box("secret").value]).toEqual([token, secret]);
   });
 
   it("on success leaves the demo, uses the cloud, shows the devices and loads the list", async () => {
@@ -126,7 +139,7 @@ describe("the setup view", () => {
       "/scenes",
     ]);
     // The typed pair is not kept once it is stored.
-    expect(page.state.setup).toEqual(idleSetup);
+    expect(page.state.setup).toEqual(page.newSetupState());
   });
 
   it("finishes a check that answers once the user went into the demo and came back to this screen", async () => {
@@ -165,6 +178,6 @@ describe("the setup view", () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(page.backend().isDemo).toBe(true);
     expect(page.prefs.demo).toBe(true);
-    expect(page.state.setup).toEqual(idleSetup);
+    expect(page.state.setup).toEqual(page.newSetupState());
   });
 });

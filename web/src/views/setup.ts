@@ -1,19 +1,23 @@
 // The first screen without credentials: where the SwitchBot app hides the
 // token and secret key, two boxes for them (one paste of both fills both),
-// the check with SwitchBot that stores them, and the way into the demo. What
-// the user typed and whether a check runs live in the state, so a render
-// during the check changes nothing on show.
+// the check with SwitchBot that stores them, and the way into the demo. When
+// the keyring could not tell whether keys are stored, the screen says so
+// first, with a way to ask again. What the user typed and whether a check
+// runs live in the state, so a render during the check changes nothing on
+// show.
 import { liveMessage } from "../app/live";
+import { showStoredAccount } from "../app/start";
 import { isMac, newSetupState, render, screenHeader, setBackend, showToast, state } from "../app/state";
 import { CloudBackend } from "../backends/cloud";
-import { saveCredentials } from "../backends/commands";
+import { checkCredentials, saveCredentials } from "../backends/commands";
 import { DemoBackend } from "../backends/demo";
-import { errorText } from "../backends/errors";
+import { errorText, type CommandError } from "../backends/errors";
 import { buildElement } from "../dom";
 import { loadList } from "../flows";
 import { translate, translatePlural } from "../i18n";
 import { parsePastedKeys } from "../pasted-keys";
 import { prefs, savePrefs } from "../prefs";
+import { unsendableKeys } from "../sendable-keys";
 
 const steps = [
   "Open the **SwitchBot** app on your phone.",
@@ -57,8 +61,44 @@ function pasteKeys(event: ClipboardEvent, into: Box, boxes: Record<Box, HTMLInpu
   }
 }
 
+// The program's text for a keyring that is locked; only the user can mend
+// that, and the screen tells them how.
+const lockedKeyring = "The system keyring is locked; unlock it and try again";
+
+function keyringText(failure: CommandError): string {
+  if (failure.message === lockedKeyring) {
+    return translate(
+      "Your system keyring is locked, so Tovik can't tell whether your keys are stored. Unlock it, then try again.",
+    );
+  }
+  return translate(
+    "Tovik couldn't read {store}, so it can't tell whether your keys are stored. Make sure it's running and unlocked, then try again.",
+    { store: keyStore() },
+  );
+}
+
+/** Asks the keyring again and goes on as start-up would. */
+async function askKeyringAgain(): Promise<void> {
+  state.setup.askingKeyring = true;
+  render();
+  const stored = await checkCredentials();
+  state.setup.askingKeyring = false;
+  // The demo link was taken meanwhile.
+  if (state.screen !== "setup") return;
+  showStoredAccount(stored);
+  render();
+  if (stored === true) void loadList();
+}
+
 async function connect(): Promise<void> {
   const setup = state.setup;
+  // A pair the program would refuse unsent: say at once which box is wrong.
+  const unsendable = unsendableKeys(setup.token, setup.secret);
+  if (unsendable !== undefined) {
+    setup.failure = errorText(unsendable);
+    render();
+    return;
+  }
   setup.checking = true;
   setup.failure = undefined;
   render();
@@ -121,6 +161,19 @@ export function setupView(): HTMLElement {
   });
   const status = setup.checking ? translate("Checking with SwitchBot…") : (setup.failure ?? "");
   const failed = Boolean(setup.failure) && !setup.checking;
+  const keyring = setup.keyring !== undefined && [
+    buildElement(
+      "div",
+      { class: "stack" },
+      liveMessage(buildElement("p", { class: "error" }, keyringText(setup.keyring)), "assertive"),
+      buildElement(
+        "button",
+        { class: "btn", type: "button", disabled: setup.askingKeyring, onClick: () => void askKeyringAgain() },
+        translate("Retry"),
+      ),
+    ),
+    buildElement("div", { class: "divider" }),
+  ];
   return buildElement(
     "div",
     { class: "screen" },
@@ -128,6 +181,7 @@ export function setupView(): HTMLElement {
     buildElement(
       "div",
       { class: "content padded" },
+      keyring,
       buildElement("p", {}, translate("Tovik needs your SwitchBot token and secret key. It takes about a minute:")),
       buildElement("ol", { class: "steps" }, steps.map(stepItem)),
       isMac &&
