@@ -17,8 +17,8 @@ std::optional<HttpFailure> refused_header_value(const HttpRequest& request) {
 }
 
 HttpFailure answer_too_long() {
-  return HttpFailure{false, false, "The answer is longer than " + std::to_string(max_answer_bytes >> 20) + " MiB",
-                     true};
+  return HttpFailure{false, false,
+                     "The answer is longer than " + std::to_string(max_answer_bytes >> 20) + " MiB", true};
 }
 
 }  // namespace tovik

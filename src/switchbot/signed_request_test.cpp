@@ -210,7 +210,8 @@ TEST_F(SignedRequest, APostWhoseConnectionDiesIsSentOnce) {
   for (auto& c : cases) {
     cloud().reset();
     pool_connections(2);
-    for (int time = 0; time < 2; ++time) cloud().queue(CloudBehaviour::drop_used_connection().for_path(c.path));
+    for (int time = 0; time < 2; ++time)
+      cloud().queue(CloudBehaviour::drop_used_connection().for_path(c.path));
     Result<json> got = await(signed_request(c.request));
     ASSERT_FALSE(got.ok()) << c.path;
     EXPECT_EQ(got.error().kind, "network") << c.path << ": " << got.error().message;

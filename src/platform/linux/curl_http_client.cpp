@@ -58,8 +58,8 @@ struct Transfer {
   std::string body;
   std::size_t body_handed_out = 0;  // bytes of a POST's body given to curl
   bool head_done = false;
-  bool too_long = false;         // the answer's body passed max_answer_bytes
-  bool resend_refused = false;   // curl asked for a POST's body a second time
+  bool too_long = false;        // the answer's body passed max_answer_bytes
+  bool resend_refused = false;  // curl asked for a POST's body a second time
   // Its last attempt to open a connection was refused on a calling thread:
   // the I/O thread starts it afresh, unless its body had gone out before.
   bool needs_connection = false;
@@ -191,7 +191,8 @@ class CurlHttpClient final : public HttpClient {
       curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     } else if (r.method == "POST") {
       curl_easy_setopt(easy, CURLOPT_POST, 1L);
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.value_or("").size()));
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(r.body.value_or("").size()));
       curl_easy_setopt(easy, CURLOPT_READFUNCTION, read_body);
       curl_easy_setopt(easy, CURLOPT_READDATA, &t);
       curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, rewind_body);
