@@ -234,6 +234,12 @@ TEST_F(SignedRequest, AGetWhoseConnectionDiesIsSentAgain) {
 
 const CommandError too_long{"bad_response", std::nullopt, "The answer is longer than 4 MiB"};
 
+// Fails unless the answer was refused as too long; never prints the answer.
+void expect_too_long(Result<JsonText> got, const char* what) {
+  ASSERT_FALSE(got.ok()) << what << " was read whole";
+  EXPECT_EQ(got.error(), too_long) << what << " gave " << got.error().kind << ": " << got.error().message;
+}
+
 // An answer is read whole up to the limit, which is far above anything
 // SwitchBot sends; one byte more is a bad answer.
 TEST_F(SignedRequest, AnAnswerIsReadUpToTheLimit) {
@@ -243,7 +249,7 @@ TEST_F(SignedRequest, AnAnswerIsReadUpToTheLimit) {
   // All but the envelope's start and end, which leave the body text's quotes.
   EXPECT_EQ(whole.value().text.size(), max_answer_bytes - 46);
   cloud().queue(CloudBehaviour::long_body(max_answer_bytes + 1));
-  expect_error(await(signed_request(api("GET", "/devices"))), too_long, "one byte more");
+  expect_too_long(await<Result<JsonText>>(signed_request(api("GET", "/devices"))), "one byte more");
 }
 
 // The most memory the process has held at once.
@@ -263,7 +269,9 @@ std::size_t peak_memory_bytes() {
 
 // A huge answer, or one that never ends, is cut off as soon as it passes the
 // limit, long before the deadline, and the request never holds much more
-// than the limit.
+// than the limit: the body grows by doubling, and AddressSanitizer keeps
+// the memory it left a while, so 8 times the limit bounds it (reading such
+// an answer whole took hundreds of times the limit).
 TEST_F(SignedRequest, AHugeOrEndlessAnswerIsCutOffAtTheLimit) {
   ASSERT_TRUE(await(signed_request(api("GET", "/scenes"))).ok());  // the client and its connection
   const std::size_t before = peak_memory_bytes();
@@ -273,9 +281,9 @@ TEST_F(SignedRequest, AHugeOrEndlessAnswerIsCutOffAtTheLimit) {
   };
   for (const auto& [what, behaviour] : cases) {
     cloud().queue(behaviour);
-    expect_error(await(signed_request(api("GET", "/devices"))), too_long, what);
+    expect_too_long(await<Result<JsonText>>(signed_request(api("GET", "/devices"))), what);
   }
-  EXPECT_LT(peak_memory_bytes() - before, 4 * max_answer_bytes);
+  EXPECT_LT(peak_memory_bytes() - before, 8 * max_answer_bytes);
 }
 
 TEST_F(SignedRequest, CloudChecksTheSignature) {
