@@ -1,6 +1,7 @@
 #include "platform/http_client.h"
 
 #include <algorithm>
+#include <string>
 
 namespace tovik {
 
@@ -13,6 +14,11 @@ std::optional<HttpFailure> refused_header_value(const HttpRequest& request) {
     if (!sendable) return HttpFailure{true, false, "Invalid value for header " + name};
   }
   return std::nullopt;
+}
+
+HttpFailure answer_too_long() {
+  return HttpFailure{false, false,
+                     "The answer is longer than " + std::to_string(max_answer_bytes >> 20) + " MiB", true};
 }
 
 }  // namespace tovik

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,13 @@
 #include "core/result.h"
 
 namespace tovik {
+
+// The longest answer body a client takes. SwitchBot's longest answer is the
+// device list, some 250 bytes a device, so an account with a thousand
+// devices answers in about 250 KB; 4 MiB leaves room for far more, and
+// bounds what a broken or hostile server can make the process hold. A
+// longer answer is ended as soon as it is known to be longer.
+inline constexpr std::size_t max_answer_bytes = std::size_t{4} * 1024 * 1024;
 
 struct HttpClientSettings {
   std::string user_agent;
@@ -45,6 +53,7 @@ struct HttpFailure {
   bool before_head = true;  // false: the head came, reading the body failed
   bool timed_out = false;
   std::string description;  // one line, never holds a header value
+  bool too_long = false;    // the body was longer than max_answer_bytes
 };
 
 using HttpOutcome = std::variant<HttpResponse, HttpFailure>;
@@ -66,5 +75,9 @@ Result<std::unique_ptr<HttpClient>> make_http_client(HttpClientSettings settings
 // For every backend's send: the failure of a request with a header value
 // that is never sent (a byte outside 32..126 other than tab), or nothing.
 std::optional<HttpFailure> refused_header_value(const HttpRequest& request);
+
+// For every backend: the failure of an answer whose body is longer than
+// max_answer_bytes.
+HttpFailure answer_too_long();
 
 }  // namespace tovik

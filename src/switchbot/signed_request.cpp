@@ -42,6 +42,7 @@ HttpRequest build_request(std::string_view base_url, ApiRequest& api) {
 // What the caller receives for a finished exchange.
 Result<JsonText> answer_of(const HttpOutcome& outcome) {
   if (const auto* failure = std::get_if<HttpFailure>(&outcome)) {
+    if (failure->too_long) return CommandError{"bad_response", std::nullopt, failure->description};
     if (failure->before_head && failure->timed_out) {
       return CommandError{"timeout", std::nullopt, "SwitchBot didn't answer in time"};
     }

@@ -2,8 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <regex>
+#include <string>
 #include <thread>
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <psapi.h>
+#endif
 
 #include "switchbot/cloud_client.h"
 #include "switchbot/send_signed.h"
@@ -169,6 +179,111 @@ TEST_F(SignedRequest, DroppedConnectionIsANetworkError) {
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error().kind, "network");
   EXPECT_FALSE(got.error().message.empty());
+}
+
+// Opens that many connections at once, which then wait in the client's pool.
+void pool_connections(int count) {
+  std::vector<std::future<void>> warm_ups;
+  for (int i = 0; i < count; ++i) warm_ups.push_back(warm_up_connection());
+  for (std::future<void>& warm_up : warm_ups) await(std::move(warm_up));
+}
+
+std::ptrdiff_t arrivals(const std::string& path) {
+  std::vector<ReceivedRequest> seen = test_cloud().requests();
+  return std::count_if(seen.begin(), seen.end(), [&](const ReceivedRequest& r) { return r.path == path; });
+}
+
+// A command or a scene whose connection dies after the cloud has read it
+// may have been carried out: it is never sent again, on another pooled
+// connection or a new one, and fails as a network error. Two connections
+// wait in the pool, both of which the cloud drops.
+TEST_F(SignedRequest, APostWhoseConnectionDiesIsSentOnce) {
+  const json turn_on = {{"command", "turnOn"}, {"parameter", "default"}, {"commandType", "command"}};
+  struct Case {
+    ApiRequest request;
+    std::string path;
+  } cases[] = {
+      {api("POST", "/devices/01-202401010000-00000001/commands", turn_on),
+       "/v1.1/devices/01-202401010000-00000001/commands"},
+      {api("POST", "/scenes/SCENE-0001/execute"), "/v1.1/scenes/SCENE-0001/execute"},
+  };
+  for (auto& c : cases) {
+    cloud().reset();
+    pool_connections(2);
+    for (int time = 0; time < 2; ++time)
+      cloud().queue(CloudBehaviour::drop_used_connection().for_path(c.path));
+    Result<json> got = await(signed_request(c.request));
+    ASSERT_FALSE(got.ok()) << c.path;
+    EXPECT_EQ(got.error().kind, "network") << c.path << ": " << got.error().message;
+    EXPECT_EQ(arrivals(c.path), 1) << c.path;
+  }
+}
+
+// A GET changes nothing, so libcurl may send it again on a new connection
+// when the pooled one it took dies unanswered.
+TEST_F(SignedRequest, AGetWhoseConnectionDiesIsSentAgain) {
+#ifdef _WIN32
+  GTEST_SKIP() << "WinHTTP sends no request again: a GET fails like a command";
+#endif
+  pool_connections(1);
+  cloud().queue(CloudBehaviour::drop_used_connection().for_path("/v1.1/scenes"));
+  Result<json> got = await(signed_request(api("GET", "/scenes")));
+  EXPECT_TRUE(got.ok()) << got.error().message;
+  EXPECT_EQ(arrivals("/v1.1/scenes"), 2);
+}
+
+const CommandError too_long{"bad_response", std::nullopt, "The answer is longer than 4 MiB"};
+
+// Fails unless the answer was refused as too long; never prints the answer.
+void expect_too_long(Result<JsonText> got, const char* what) {
+  ASSERT_FALSE(got.ok()) << what << " was read whole";
+  EXPECT_EQ(got.error(), too_long) << what << " gave " << got.error().kind << ": " << got.error().message;
+}
+
+// An answer is read whole up to the limit, which is far above anything
+// SwitchBot sends; one byte more is a bad answer.
+TEST_F(SignedRequest, AnAnswerIsReadUpToTheLimit) {
+  cloud().queue(CloudBehaviour::long_body(max_answer_bytes));
+  Result<JsonText> whole = await<Result<JsonText>>(signed_request(api("GET", "/devices")));
+  ASSERT_TRUE(whole.ok()) << whole.error().message;
+  // All but the envelope's start and end, which leave the body text's quotes.
+  EXPECT_EQ(whole.value().text.size(), max_answer_bytes - 46);
+  cloud().queue(CloudBehaviour::long_body(max_answer_bytes + 1));
+  expect_too_long(await<Result<JsonText>>(signed_request(api("GET", "/devices"))), "one byte more");
+}
+
+// The most memory the process has held at once.
+std::size_t peak_memory_bytes() {
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS counters{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return counters.PeakWorkingSetSize;
+#else
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+  }
+  return 0;
+#endif
+}
+
+// A huge answer, or one that never ends, is cut off as soon as it passes the
+// limit, long before the deadline, and the request never holds much more
+// than the limit: the body grows by doubling, and AddressSanitizer keeps
+// the memory it left a while, so 8 times the limit bounds it (reading such
+// an answer whole took hundreds of times the limit).
+TEST_F(SignedRequest, AHugeOrEndlessAnswerIsCutOffAtTheLimit) {
+  ASSERT_TRUE(await(signed_request(api("GET", "/scenes"))).ok());  // the client and its connection
+  const std::size_t before = peak_memory_bytes();
+  const std::pair<const char*, CloudBehaviour> cases[] = {
+      {"64 MiB", CloudBehaviour::long_body(16 * max_answer_bytes)},
+      {"endless", CloudBehaviour::endless_body()},
+  };
+  for (const auto& [what, behaviour] : cases) {
+    cloud().queue(behaviour);
+    expect_too_long(await<Result<JsonText>>(signed_request(api("GET", "/devices"))), what);
+  }
+  EXPECT_LT(peak_memory_bytes() - before, 8 * max_answer_bytes);
 }
 
 TEST_F(SignedRequest, CloudChecksTheSignature) {

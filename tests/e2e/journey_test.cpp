@@ -231,31 +231,31 @@ TEST_F(Journey, FromFirstStartToSignOut) {
   //    hangs, the popup stays usable and the keyring keeps the pair.
   struct Hostile {
     CloudBehaviour behaviour;
-    // libcurl sends again what a reused connection dropped unanswered: on
-    // each connection the earlier requests left idle, then on a fresh one.
-    int times;
     std::string message;
   };
+  const std::string unanswered =
+      "No answer from SwitchBot, so the scene may not have run. Check your devices before you try again.";
   const std::vector<Hostile> hostile = {
-      {CloudBehaviour::raw(429, "{}"), 1, "Too many requests at once. Wait a moment and try again."},
-      {CloudBehaviour::raw(401, "{}"), 1,
+      {CloudBehaviour::raw(429, "{}"), "Too many requests at once. Wait a moment and try again."},
+      {CloudBehaviour::raw(401, "{}"),
        "SwitchBot rejected the token and secret. Check them in Settings (or today's 10,000-call limit was "
        "reached)."},
-      {CloudBehaviour::envelope(500, {{"statusCode", 190}, {"message", "internal"}}), 1,
+      {CloudBehaviour::envelope(500, {{"statusCode", 190}, {"message", "internal"}}),
        "The device rejected the command."},
-      {CloudBehaviour::stall_before_head(), 1, "SwitchBot took too long to answer. Try again."},
-      {CloudBehaviour::drop_connection(), 8, "Can't reach SwitchBot. Check your internet connection."},
-      {CloudBehaviour::raw(200, "<html>busy</html>"), 1, "HTTP 200: unexpected response from SwitchBot"},
+      {CloudBehaviour::stall_before_head(), unanswered},
+      {CloudBehaviour::drop_connection(), unanswered},
+      {CloudBehaviour::raw(200, "<html>busy</html>"), "HTTP 200: unexpected response from SwitchBot"},
   };
   const std::string movie_night = "/v1.1/scenes/SCENE-0002/execute";
   ASSERT_TRUE(user.read(watch_toasts));
   for (const Hostile& row : hostile) {
     SCOPED_TRACE(row.message);
-    for (int time = 0; time < row.times; ++time) cloud_.queue(row.behaviour.for_path(movie_night));
+    const std::size_t runs = sent("POST", movie_night).size();
+    cloud_.queue(row.behaviour.for_path(movie_night));
     ASSERT_TRUE(user.click(element(".scenes .chip", "Movie Night")));
     EXPECT_TRUE(user.wait_for("toasts.includes(" + json("Movie Night: " + row.message).dump() + ")", 30s))
         << user.read("toasts")->dump() << last_requests();
-    cloud_.clear_queue();  // a drop that libcurl did not send again
+    EXPECT_EQ(sent("POST", movie_night).size(), runs + 1) << "one click, one request";
   }
   EXPECT_TRUE(keyring_holds_pair());
   ASSERT_TRUE(user.click(element(".scenes .chip", "Movie Night")));
@@ -357,6 +357,38 @@ TEST_F(Journey, FromFirstStartToSignOut) {
   ASSERT_TRUE(menu && menu->size() == 1);
   ASSERT_TRUE(watcher_.click(menu->front().id));
   EXPECT_EQ(tovik->wait_exit(15s), 0);
+}
+
+// A press whose connection the cloud drops after reading the command: the
+// command arrives once, whatever connections wait in the pool, and the page
+// says, in the user's language, that it may not have reached the device,
+// showing nothing as sent.
+TEST_F(Journey, APressWhoseConnectionDiesArrivesOnceAndIsToldAsMaybeLost) {
+  ASSERT_TRUE(std::holds_alternative<StoreOk>(keyring_item()->write_password(stored_text({token, secret}))));
+  auto tovik = start({"LANGUAGE=es"});
+  PageUser user(*tovik);
+  const std::string power_on = in_card("Living Room TV", ".quick button[title=On]");
+  ASSERT_TRUE(user.wait_for(power_on + " && !document.querySelector('.spinning')"));
+  click_icon();
+  ASSERT_TRUE(shown(*tovik, true));
+  // The opening's warm-up leaves a connection in the pool beside those of
+  // the list and status reads.
+  ASSERT_TRUE(iterate_until([&] { return cloud_.head_requests() > 0; }));
+  const std::string commands = "/v1.1/devices/01-202401010000-00000001/commands";
+  for (int time = 0; time < 3; ++time)
+    cloud_.queue(CloudBehaviour::drop_used_connection().for_path(commands));
+  ASSERT_TRUE(user.read(watch_toasts));
+  ASSERT_TRUE(user.click(power_on));
+  const std::string told =
+      "Living Room TV: SwitchBot no respondió, así que puede que el comando no haya llegado "
+      "al dispositivo. Compruébalo antes de volver a intentarlo.";
+  EXPECT_TRUE(user.wait_for("toasts.includes(" + json(told).dump() + ")", 30s))
+      << user.read("toasts")->dump() << last_requests();
+  ASSERT_EQ(sent("POST", commands).size(), 1u) << last_requests();
+  // A second copy would come within this bound; waiting can make the check
+  // miss one, never fail a sound program.
+  EXPECT_FALSE(iterate_until([&] { return sent("POST", commands).size() != 1; }, 1500ms)) << last_requests();
+  EXPECT_EQ(user.read("toasts"), json({told})) << "something was shown as sent";
 }
 
 // The status reads of openings of the popup: the web view tells the page of

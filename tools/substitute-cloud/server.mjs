@@ -23,6 +23,12 @@
 //     {type: "stall-head"}                      never answer
 //     {type: "stall-body", status, envelope?}   send the head and half the body, then stall
 //     {type: "drop"}                            close the connection without an answer
+//     {type: "drop-used"}                       the same, but only on a connection that served an earlier
+//                                               request; a request on a new connection passes it by
+//     {type: "long-body", status, bytes}        a well-formed envelope of exactly that many bytes, with
+//                                               its length given
+//     {type: "endless-body", status}            an envelope's start, then filler in chunks until the
+//                                               client hangs up (30 s at most)
 //   DELETE /behaviours  forget the behaviours not yet used
 
 import { execFileSync } from 'node:child_process';
@@ -71,6 +77,8 @@ let tlsConnections = 0;
 let headRequests = 0;
 const openSockets = new Set();
 const stallTimers = new Set();
+// Requests each connection has served, for "drop-used".
+const servedOn = new WeakMap();
 
 function makeCertificate() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tovik-cloud-'));
@@ -181,10 +189,46 @@ function behave(behaviour, req, res) {
       return;
     }
     case 'drop':
+    case 'drop-used':
       return req.socket.destroy();
+    case 'long-body':
+      return streamBody(res, behaviour.status ?? 200, behaviour.bytes);
+    case 'endless-body':
+      return streamBody(res, behaviour.status ?? 200, Infinity);
     default:
       return send(res, 500, { message: `unknown behaviour ${behaviour.type}` });
   }
+}
+
+// An envelope whose body is a text of filler, `bytes` long in all (sent
+// with its length), or never ending (sent in chunks). Written as the client
+// reads it, so that the server holds one chunk at a time; it stops when the
+// client hangs up, and an endless one after 30 s.
+function streamBody(res, status, bytes) {
+  const head = '{"statusCode":100,"message":"success","body":"';
+  const tail = '"}';
+  const endless = bytes === Infinity;
+  res.writeHead(status, endless
+    ? { 'content-type': 'application/json' }
+    : { 'content-type': 'application/json', 'content-length': bytes });
+  res.write(head);
+  const chunk = Buffer.alloc(64 * 1024, 'x');
+  let left = endless ? Infinity : bytes - head.length - tail.length;
+  const timer = setTimeout(() => { stallTimers.delete(timer); res.destroy(); }, 30_000);
+  stallTimers.add(timer);
+  const pump = () => {
+    while (!res.destroyed && left > 0) {
+      const piece = left >= chunk.length ? chunk : chunk.subarray(0, left);
+      left -= piece.length;
+      if (!res.write(piece)) return res.once('drain', pump);
+    }
+    if (res.destroyed) return undefined;
+    clearTimeout(timer);
+    stallTimers.delete(timer);
+    return res.end(tail);
+  };
+  res.on('close', () => { clearTimeout(timer); stallTimers.delete(timer); });
+  pump();
 }
 
 function handleApi(req, res) {
@@ -195,12 +239,15 @@ function handleApi(req, res) {
     const headers = [];
     for (let i = 0; i < req.rawHeaders.length; i += 2) headers.push([req.rawHeaders[i], req.rawHeaders[i + 1]]);
     requests.push({ method: req.method, path: req.url, headers, body });
+    const used = (servedOn.get(req.socket) ?? 0) > 0;
+    servedOn.set(req.socket, (servedOn.get(req.socket) ?? 0) + 1);
     if (req.method === 'HEAD') {
       headRequests += 1;
       res.writeHead(options.headStatus, { 'content-length': 0 });
       return res.end();
     }
-    const next = behaviours.findIndex((behaviour) => behaviour.path === undefined || behaviour.path === req.url);
+    const next = behaviours.findIndex((behaviour) => (behaviour.path === undefined || behaviour.path === req.url)
+      && (behaviour.type !== 'drop-used' || used));
     if (next >= 0) return behave(behaviours.splice(next, 1)[0], req, res);
     if (signatureProblem(req.headers)) return send(res, 401, { message: 'Unauthorized' });
     const [status, value] = answer(req.method, req.url, body);

@@ -40,6 +40,11 @@ CloudBehaviour CloudBehaviour::stall_in_body(int http_status) {
   return {{{"type", "stall-body"}, {"status", http_status}}};
 }
 CloudBehaviour CloudBehaviour::drop_connection() { return {{{"type", "drop"}}}; }
+CloudBehaviour CloudBehaviour::drop_used_connection() { return {{{"type", "drop-used"}}}; }
+CloudBehaviour CloudBehaviour::long_body(std::size_t bytes) {
+  return {{{"type", "long-body"}, {"status", 200}, {"bytes", bytes}}};
+}
+CloudBehaviour CloudBehaviour::endless_body() { return {{{"type", "endless-body"}, {"status", 200}}}; }
 
 CloudBehaviour CloudBehaviour::for_path(std::string_view path) const {
   CloudBehaviour aimed = *this;

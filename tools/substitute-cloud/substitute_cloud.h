@@ -16,6 +16,7 @@
 // by itself when this process dies. Test-only; never linked into the product.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,13 @@ struct CloudBehaviour {
   static CloudBehaviour stall_before_head();                                 // never answers
   static CloudBehaviour stall_in_body(int http_status = 200);  // head and half the body, then nothing
   static CloudBehaviour drop_connection();                     // closes the connection unanswered
+  // The same, on a connection that served an earlier request only: a
+  // request on a new connection is served and leaves it queued.
+  static CloudBehaviour drop_used_connection();
+  // A well-formed envelope of exactly `bytes` bytes, its length given.
+  static CloudBehaviour long_body(std::size_t bytes);
+  // An envelope that never ends: filler until the client hangs up.
+  static CloudBehaviour endless_body();
 
   // The same, for the next request to this path alone ("/v1.1/..."), so that
   // the program's own background reads cannot take it.

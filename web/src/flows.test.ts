@@ -346,6 +346,19 @@ describe("sendCommand", () => {
     expect(page.state.busy.size).toBe(0);
   });
 
+  it("says a command without an answer may not have reached the device, and shows it as not sent", async () => {
+    await start();
+    const done = page.sendCommand(remote, "IR1:turnOn", turnOn, { optimistic: { power: "on" } });
+    await backend.answer("send IR1 turnOn", undefined, { code: null, kind: "network", message: "connection ended" });
+    await ended(done);
+    expect(texts(".toast")).toEqual([
+      "Living Room TV: No answer from SwitchBot, so the command may not have reached the device. Check the device before you try again.",
+    ]);
+    expect(page.state.statuses.has("IR1")).toBe(false);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(backend.labels()).toEqual(["send IR1 turnOn"]);
+  });
+
   it("neither applies nor reads back a command that ends after the backend changed", async () => {
     await start();
     const done = page.sendCommand(bulb, "B1:turnOn", turnOn, { optimistic: { power: "on" } });
@@ -402,6 +415,16 @@ describe("runSceneAction", () => {
     await ended(done);
     expect(texts(".toast.error")).toEqual(["Good Morning: The device rejected the command."]);
     expect(page.state.busy.size).toBe(0);
+  });
+
+  it("says a scene without an answer may not have run", async () => {
+    await start();
+    const done = page.runSceneAction("S1", "Good Morning");
+    await backend.answer("scene S1", undefined, { code: null, kind: "timeout", message: "15 s" });
+    await ended(done);
+    expect(texts(".toast")).toEqual([
+      "Good Morning: No answer from SwitchBot, so the scene may not have run. Check your devices before you try again.",
+    ]);
   });
 
   it.each(sessionChanges)("says nothing of scenes that end after %s", async (_, change) => {

@@ -14,7 +14,7 @@ import {
   statusStaleMs,
 } from "./app/state";
 import type { Backend, CommandBody, Device, StatusRecord } from "./backends/backend";
-import { errorText, toCommandError } from "./backends/errors";
+import { actionErrorText, errorText, toCommandError } from "./backends/errors";
 import { translate } from "./i18n";
 import { isVisible, prefs, savePrefs } from "./prefs";
 
@@ -185,7 +185,7 @@ async function runCommand(
             { name: body.command },
           )
         : "";
-    showToast(`${device.name}: ${errorText(error)}${hint}`, "error");
+    showToast(`${device.name}: ${actionErrorText(error, "command")}${hint}`, "error");
   } finally {
     state.busy.delete(busyKey);
     render();
@@ -206,7 +206,7 @@ export async function runSceneAction(sceneId: string, name: string): Promise<voi
     await backend().runScene(sceneId);
     if (backendSession() === session) showToast(translate("Ran “{name}”", { name }));
   } catch (error) {
-    if (backendSession() === session) showToast(`${name}: ${errorText(error)}`, "error");
+    if (backendSession() === session) showToast(`${name}: ${actionErrorText(error, "scene")}`, "error");
   } finally {
     state.busy.delete(busyKey);
     render();

@@ -11,6 +11,12 @@
 // the handshake would hold it up, and for the page's requests it is the UI
 // thread. A request that needs a new connection is handed to the I/O thread.
 // Answers are handed over on the I/O thread, outside the mutex.
+//
+// A POST goes out on one connection at most. libcurl sends a request again
+// on a new connection when a reused one dies before the answer; for a
+// command the server may already have carried out, that would run it twice.
+// So its body is handed to curl through a callback, once: a resend asks for
+// it again (a rewind, or a read past its end), and that is refused.
 #include <curl/curl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -20,9 +26,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -48,9 +56,12 @@ struct Transfer {
   CURL* easy = nullptr;
   curl_slist* header_list = nullptr;
   std::string body;
+  std::size_t body_handed_out = 0;  // bytes of a POST's body given to curl
   bool head_done = false;
-  // Its last attempt to open a connection was refused on a calling thread,
-  // so nothing of it was sent: the I/O thread starts it afresh.
+  bool too_long = false;        // the answer's body passed max_answer_bytes
+  bool resend_refused = false;  // curl asked for a POST's body a second time
+  // Its last attempt to open a connection was refused on a calling thread:
+  // the I/O thread starts it afresh, unless its body had gone out before.
   bool needs_connection = false;
   char error[CURL_ERROR_SIZE] = {};
 
@@ -60,6 +71,11 @@ struct Transfer {
   }
 
   HttpFailure failure(CURLcode code) const {
+    if (too_long) return answer_too_long();
+    if (resend_refused) {
+      return HttpFailure{true, false,
+                         "The connection ended before the answer; the request was not sent again"};
+    }
     long os_error = 0;
     curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &os_error);
     bool timed_out = code == CURLE_OPERATION_TIMEDOUT || os_error == ETIMEDOUT;
@@ -174,9 +190,13 @@ class CurlHttpClient final : public HttpClient {
     if (r.method == "HEAD") {
       curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     } else if (r.method == "POST") {
-      const std::string& body = r.body ? *r.body : std::string();
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-      curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+      curl_easy_setopt(easy, CURLOPT_POST, 1L);
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(r.body.value_or("").size()));
+      curl_easy_setopt(easy, CURLOPT_READFUNCTION, read_body);
+      curl_easy_setopt(easy, CURLOPT_READDATA, &t);
+      curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, rewind_body);
+      curl_easy_setopt(easy, CURLOPT_SEEKDATA, &t);
     } else {
       curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.method == "GET" ? nullptr : r.method.c_str());
       curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
@@ -228,10 +248,13 @@ class CurlHttpClient final : public HttpClient {
       std::unique_ptr<Transfer> transfer = std::move(node.mapped());
       curl_multi_remove_handle(multi_, easy);
       if (transfer->needs_connection && code != CURLE_OK) {
-        transfer->needs_connection = false;
-        transfer->error[0] = '\0';
-        incoming_.push_back(std::move(transfer));
-        continue;
+        if (transfer->body_handed_out == 0) {
+          transfer->needs_connection = false;
+          transfer->error[0] = '\0';
+          incoming_.push_back(std::move(transfer));
+          continue;
+        }
+        transfer->resend_refused = true;  // its body went out on a connection that died
       }
       if (code == CURLE_OK) {
         long status = 0;
@@ -375,21 +398,51 @@ class CurlHttpClient final : public HttpClient {
     curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200) return length;  // an interim 1xx head; the real one follows
     t->head_done = true;
+    curl_off_t length_given = -1;
+    curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length_given);
     const auto& unread = t->request.unread_body_statuses;
     if (std::find(unread.begin(), unread.end(), status) != unread.end()) {
       t->client->answer(*t, HttpResponse{static_cast<uint16_t>(status), {}});
-      curl_off_t length_given = -1;
-      curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length_given);
       if (length_given < 0 || length_given > short_body_limit) return 0;  // closes the connection
+      return length;
     }
-    return length;
+    t->too_long = length_given > static_cast<curl_off_t>(max_answer_bytes);
+    return t->too_long ? 0 : length;  // ends the transfer
   }
 
   static size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
+    const size_t length = size * count;
     // Answered at the head: the rest, no longer than its given length, is dropped.
-    if (t->on_done) t->body.append(data, size * count);
-    return size * count;
+    if (!t->on_done) return length;
+    t->too_long = t->body.size() + length > max_answer_bytes;
+    if (t->too_long) return 0;  // ends the transfer
+    t->body.append(data, length);
+    return length;
+  }
+
+  // A POST's body, given out once. curl asks for more than its length only
+  // to send it again.
+  static size_t read_body(char* buffer, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::string_view body = t->request.body ? std::string_view(*t->request.body) : std::string_view();
+    if (t->body_handed_out == body.size()) {
+      t->resend_refused = true;
+      return CURL_READFUNC_ABORT;
+    }
+    const size_t length = std::min(size * count, body.size() - t->body_handed_out);
+    std::copy_n(body.data() + t->body_handed_out, length, buffer);
+    t->body_handed_out += length;
+    return length;
+  }
+
+  // curl rewinds the body only to send it again; before any of it was given
+  // out there is nothing to rewind.
+  static int rewind_body(void* user, curl_off_t offset, int origin) {
+    auto* t = static_cast<Transfer*>(user);
+    if (offset == 0 && origin == SEEK_SET && t->body_handed_out == 0) return CURL_SEEKFUNC_OK;
+    t->resend_refused = true;
+    return CURL_SEEKFUNC_FAIL;
   }
 
   HttpClientSettings settings_;

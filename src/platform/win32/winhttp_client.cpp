@@ -4,7 +4,9 @@
 // Windows root store. WinHTTP knows no deadline for a whole exchange, so
 // a timer thread of the client's own closes a request when its time is up;
 // and it takes no notice of the proxy variables, so the project's own
-// reading of them picks each request's proxy.
+// reading of them picks each request's proxy. Unlike libcurl, WinHTTP (as
+// Wine's is seen to) sends no request again when a kept connection dies
+// before the answer, so a command goes out once as it is.
 #include <windows.h>
 
 #include <winhttp.h>
@@ -117,6 +119,12 @@ struct Transfer {
 
   void finish() {
     complete(HttpResponse{status, std::move(received)});
+    close();
+  }
+
+  // The answer is longer than the client takes: it ends here.
+  void refuse_as_too_long() {
+    complete(answer_too_long());
     close();
   }
 
@@ -458,6 +466,14 @@ void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, void*
         transfer.complete(HttpResponse{transfer.status, {}});
         break;
       }
+      DWORD length = 0;
+      DWORD length_size = sizeof length;
+      if (WinHttpQueryHeaders(handle, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
+                              WINHTTP_HEADER_NAME_BY_INDEX, &length, &length_size, WINHTTP_NO_HEADER_INDEX) &&
+          length > max_answer_bytes) {
+        transfer.refuse_as_too_long();
+        break;
+      }
       transfer.read_more();
       break;
     }
@@ -467,7 +483,13 @@ void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, void*
         break;
       }
       // A body being dropped is no longer than its given length.
-      if (!transfer.dropping) transfer.received.append(static_cast<const char*>(info), info_size);
+      if (!transfer.dropping) {
+        if (transfer.received.size() + info_size > max_answer_bytes) {
+          transfer.refuse_as_too_long();
+          break;
+        }
+        transfer.received.append(static_cast<const char*>(info), info_size);
+      }
       transfer.read_more();
       break;
     case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:

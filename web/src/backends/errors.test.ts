@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it } from "vitest";
 import { setLanguage } from "../i18n";
-import { CommandError, errorText, toCommandError } from "./errors";
+import { actionErrorText, CommandError, errorText, toCommandError } from "./errors";
 
 afterEach(() => setLanguage("en"));
 
@@ -79,5 +79,42 @@ describe("errorText", () => {
 
   it("fills a message that looks like a placeholder in literally", () => {
     expect(errorText(record("api", "{code} $& {message}", 999))).toBe("SwitchBot error 999: {code} $& {message}");
+  });
+});
+
+describe("actionErrorText", () => {
+  const unanswered = {
+    command: [
+      "No answer from SwitchBot, so the command may not have reached the device. Check the device before you try again.",
+      "SwitchBot no respondió, así que puede que el comando no haya llegado al dispositivo. Compruébalo antes de volver a intentarlo.",
+      "SwitchBotから応答がなかったため、コマンドがデバイスに届いていない可能性があります。もう一度試す前にデバイスを確認してください。",
+    ],
+    scene: [
+      "No answer from SwitchBot, so the scene may not have run. Check your devices before you try again.",
+      "SwitchBot no respondió, así que puede que la escena no se haya ejecutado. Revisa tus dispositivos antes de volver a intentarlo.",
+      "SwitchBotから応答がなかったため、シーンが実行されていない可能性があります。もう一度試す前にデバイスを確認してください。",
+    ],
+  };
+
+  // Whether it was carried out is in doubt after no answer; never "try again".
+  it.each(["network", "timeout"])("words %s as maybe not carried out, in every language", (kind) => {
+    const failure = { code: null, kind, message: "the connection ended" };
+    (["en", "es", "ja"] as const).forEach((language, column) => {
+      setLanguage(language);
+      expect(actionErrorText(failure, "command")).toBe(unanswered.command[column]);
+      expect(actionErrorText(failure, "scene")).toBe(unanswered.scene[column]);
+    });
+  });
+
+  it("words every other failure as errorText does", () => {
+    for (const failure of [
+      { code: 161, kind: "api", message: "offline" },
+      { code: null, kind: "unauthorized", message: "401" },
+      { code: null, kind: "bad_response", message: "The answer is longer than 4 MiB" },
+      "plain text from the shell",
+    ]) {
+      expect(actionErrorText(failure, "command")).toBe(errorText(failure));
+      expect(actionErrorText(failure, "scene")).toBe(errorText(failure));
+    }
   });
 });

@@ -62,6 +62,25 @@ const apiCodeTexts = new Map<number, string>([
   [190, "The device rejected the command."],
 ]);
 
+// A command or a scene that got no answer may have been carried out all the
+// same: the user is told so, rather than to try again, which could run it
+// twice (a Bot's press, an infrared power toggle).
+const unansweredTexts = {
+  command:
+    "No answer from SwitchBot, so the command may not have reached the device. Check the device before you try again.",
+  scene: "No answer from SwitchBot, so the scene may not have run. Check your devices before you try again.",
+} as const;
+
+/**
+ * `errorText` for a failed command or scene: a network failure or a time-out
+ * leaves in doubt whether it was carried out.
+ */
+export function actionErrorText(failure: unknown, action: keyof typeof unansweredTexts): string {
+  const error = toCommandError(failure);
+  if (error.kind === "network" || error.kind === "timeout") return translate(unansweredTexts[action]);
+  return errorText(error);
+}
+
 /** The one translated line that tells the user what went wrong. */
 export function errorText(failure: unknown): string {
   const error = toCommandError(failure);
