@@ -1,7 +1,8 @@
 // The popup's layout in Chromium. Every screen at 200 % text (the popup at
 // half its size in CSS pixels, where the narrow-window rules apply) and again
 // at its normal size, in each language: nothing cut off or running off the
-// side, no control clipped or covered, every Tab stop in sight.
+// side, no control clipped or covered, every Tab stop in sight. And motion
+// that follows the user's setting.
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { openPage, servePageInChromium, type PageOptions } from "./browser";
@@ -136,5 +137,65 @@ describe.concurrent("every screen at 200 % text and at the normal size", { timeo
     expect(await layoutFaults(page)).toEqual([]);
     expect(problems).toEqual([]);
     await page.close();
+  });
+});
+
+describe("motion", () => {
+  // The loading screen (the spinner, and the refresh button busy above it)
+  // while the list does not come, and a card with its switch and chevron.
+  async function motionOf(reducedMotion: boolean) {
+    const loading = await openPage({
+      reducedMotion,
+      bridge: { answers: { has_credentials: true }, delays: { api_request: 600_000 } },
+    });
+    await loading.page.waitForSelector(".center .spinner");
+    const busy = await loading.page.evaluate(() => {
+      const spinner = getComputedStyle(document.querySelector(".spinner")!);
+      const refresh = document.querySelector(".icon-btn.spinning")!;
+      return {
+        spinner: `${spinner.animationName} ${spinner.borderTopColor}`,
+        refreshIcon: getComputedStyle(refresh.querySelector("svg")!).animationName,
+        refresh: `${getComputedStyle(refresh).borderTopStyle} ${getComputedStyle(refresh).borderTopColor}`,
+      };
+    });
+    await loading.page.close();
+
+    const demo = await openPage({ reducedMotion });
+    await listed(demo.page);
+    const moving = await demo.page.evaluate(() => {
+      const lamp = document.querySelector(".card[data-key=demo-bulb]")!;
+      const toggle = lamp.querySelector(".switch")!;
+      return {
+        switch: getComputedStyle(toggle).transitionDuration,
+        knob: getComputedStyle(toggle, "::before").transitionDuration,
+        chevron: getComputedStyle(lamp.querySelector(".chevron")!).transitionDuration,
+      };
+    });
+    await demo.page.close();
+    return { ...busy, ...moving };
+  }
+
+  const accent = "rgb(10, 132, 255)";
+
+  it("turns and slides by default", async () => {
+    expect(await motionOf(false)).toEqual({
+      spinner: `spin ${accent}`,
+      refreshIcon: "spin",
+      refresh: "none rgb(110, 110, 115)",
+      switch: "0.15s",
+      knob: "0.15s",
+      chevron: "0.15s",
+    });
+  });
+
+  it("stands still when the user asks for less motion, and still shows that it is busy", async () => {
+    expect(await motionOf(true)).toEqual({
+      spinner: `none ${accent}`,
+      refreshIcon: "none",
+      refresh: `solid ${accent}`,
+      switch: "0s",
+      knob: "0s",
+      chevron: "0s",
+    });
   });
 });
