@@ -16,6 +16,12 @@ const listed = (page: Page) =>
     () => document.querySelectorAll(".card").length > 0 && document.querySelector(".spinning") === null,
   );
 
+/** The same, where page time runs only when the test says: the demo's answers need it. */
+async function listedOnStillClock(page: Page): Promise<void> {
+  await page.clock.runFor(5000);
+  await listed(page);
+}
+
 const tvButtons = { "demo-tv": ["Up", "Down", "Left", "Right", "OK", "Back", "Home", "Netflix"] };
 
 /** Opens every card, and shows every card's further options. */
@@ -81,8 +87,7 @@ const screens: Screen[] = [
     name: "a running scan",
     options: { pausedClock: true },
     async reach(page) {
-      await page.clock.runFor(5000);
-      await listed(page);
+      await listedOnStillClock(page);
       await page.click(".scan-box .btn.primary");
       await page.waitForSelector(".scan-box progress");
     },
@@ -112,8 +117,7 @@ const screens: Screen[] = [
     options: { pausedClock: true },
     prefs: { buttonScanAsked: true },
     async reach(page) {
-      await page.clock.runFor(5000);
-      await listed(page);
+      await listedOnStillClock(page);
       await page.click(".card[data-key=demo-plug] .card-open");
       await page.click(".card[data-key=demo-plug] [data-key=hide]");
       await page.waitForSelector(".toast.info");
