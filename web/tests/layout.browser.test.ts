@@ -50,6 +50,7 @@ interface Screen {
   readonly reach: (page: Page) => Promise<void>;
 }
 
+// Each screen holds as much as one visit can show at once.
 const screens: Screen[] = [
   {
     name: "the setup",
@@ -57,49 +58,38 @@ const screens: Screen[] = [
     reach: (page) => page.waitForSelector("input[name=token]").then(() => undefined),
   },
   {
-    // With the scan's offer, a D-pad, an editor open by itself, forms, segments and drop-downs.
-    name: "the main screen with every card open",
+    // With the scan's offer, a D-pad, forms, segments, drop-downs, an editor
+    // open by itself (no names saved) and the TV's opened by a click.
+    name: "the main screen with every card open and the custom-button editor",
     options: {},
     prefs: { customButtons: tvButtons },
     async reach(page) {
       await listed(page);
       await openEveryCard(page);
-    },
-  },
-  {
-    name: "the custom-button editor",
-    options: {},
-    prefs: { customButtons: tvButtons, buttonScanAsked: true },
-    async reach(page) {
-      await listed(page);
-      await page.click(".card[data-key=demo-tv] .card-open");
       await page.click(".card[data-key=demo-tv] .row .link");
-      await page.waitForSelector(".custom-btn");
+      await page.waitForSelector(".card[data-key=demo-tv] .custom-btn");
     },
   },
   {
-    name: "the settings",
+    name: "the settings with a confirmation",
     options: {},
     prefs: { customButtons: tvButtons, hidden: ["demo-bulb", "demo-tv"] },
-    reach: openSettings,
+    async reach(page) {
+      await openSettings(page);
+      await page.click(".link.danger");
+      await page.waitForSelector(".toast.confirm");
+    },
   },
   {
-    name: "a running scan",
+    name: "a running scan and a toast",
     options: { pausedClock: true },
     async reach(page) {
       await listedOnStillClock(page);
       await page.click(".scan-box .btn.primary");
       await page.waitForSelector(".scan-box progress");
-    },
-  },
-  {
-    name: "a confirmation",
-    options: {},
-    prefs: { customButtons: tvButtons },
-    async reach(page) {
-      await openSettings(page);
-      await page.click(".link.danger");
-      await page.waitForSelector(".toast.confirm");
+      await page.click(".card[data-key=demo-plug] .card-open");
+      await page.click(".card[data-key=demo-plug] [data-key=hide]");
+      await page.waitForSelector(".toast.info");
     },
   },
   {
@@ -111,17 +101,6 @@ const screens: Screen[] = [
       },
     },
     reach: (page) => page.waitForSelector(".empty .btn").then(() => undefined),
-  },
-  {
-    name: "a toast",
-    options: { pausedClock: true },
-    prefs: { buttonScanAsked: true },
-    async reach(page) {
-      await listedOnStillClock(page);
-      await page.click(".card[data-key=demo-plug] .card-open");
-      await page.click(".card[data-key=demo-plug] [data-key=hide]");
-      await page.waitForSelector(".toast.info");
-    },
   },
 ];
 
