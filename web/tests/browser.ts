@@ -110,6 +110,10 @@ export interface PageOptions {
   stored?: string;
   /** After start-up, page time runs only when the test says (page.clock). */
   pausedClock?: boolean;
+  /** The popup at 200 % text: half its size in CSS pixels, each drawn twice as large. */
+  halfSize?: boolean;
+  /** The user asked their system for less motion. */
+  reducedMotion?: boolean;
 }
 
 // A new page in a context of its own (its own storage), the popup's size,
@@ -121,8 +125,15 @@ export async function openPage({
   colorScheme = "light",
   stored,
   pausedClock,
+  halfSize,
+  reducedMotion,
 }: PageOptions = {}): Promise<Watched> {
-  const context = await browser.newContext({ viewport: { width: 340, height: 560 }, colorScheme });
+  const context = await browser.newContext({
+    viewport: halfSize ? { width: 170, height: 280 } : { width: 340, height: 560 },
+    deviceScaleFactor: halfSize ? 2 : 1,
+    colorScheme,
+    reducedMotion: reducedMotion ? "reduce" : "no-preference",
+  });
   const page = await context.newPage();
   // Its context goes with it; when the browser is already closing, so is the context.
   page.on("close", () => void context.close().catch(() => {}));
