@@ -153,17 +153,19 @@ describe("axe finds nothing wrong", () => {
     await page.close();
   });
 
-  it("on the setup screen, with a failed check's error", async () => {
+  it("on the setup screen, with the keyring's notice and a failed check's error", async () => {
     const { page } = await openPage({
       bridge: {
-        answers: { has_credentials: false },
-        failures: { save_credentials: { code: null, kind: "invalid_input", message: "Both the token and the secret are needed" } },
+        failures: {
+          has_credentials: { code: null, kind: "keychain", message: "The system keyring is locked; unlock it and try again" },
+          save_credentials: { code: null, kind: "invalid_input", message: "Both the token and the secret are needed" },
+        },
       },
     });
     const { found, check } = checker(page);
     const token = page.getByRole("textbox", { name: "Token" });
     await token.waitFor();
-    await check("setup");
+    await check("setup, with the keyring's notice");
     await token.press("Enter");
     await page.locator(".hint.error").waitFor();
     await check("setup, after a failed check");

@@ -53,8 +53,15 @@ interface Screen {
 // Each screen holds as much as one visit can show at once.
 const screens: Screen[] = [
   {
+    // With the notice of a keyring that could not tell whether keys are stored.
     name: "the setup",
-    options: { bridge: { answers: { has_credentials: false } } },
+    options: {
+      bridge: {
+        failures: {
+          has_credentials: { code: null, kind: "keychain", message: "The system keyring is locked; unlock it and try again" },
+        },
+      },
+    },
     reach: (page) => page.waitForSelector("input[name=token]").then(() => undefined),
   },
   {
